@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Runs a command inside its own X server (Xvfb) with a window manager
+# (openbox), so that window tests see activation, focus, keys and a clipboard
+# as on a desktop. Each test gets its own server; both are stopped afterwards.
+#   tests/run-in-x.sh [--dpi N] command args...
+set -euo pipefail
+
+dpi=96
+if [ "${1:-}" = "--dpi" ]; then dpi=$2; shift 2; fi
+
+workdir=$(mktemp -d)
+cleanup() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the descriptor.
+exec 3>"$workdir/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi "$dpi" >"$workdir/xvfb.log" 2>&1 &
+x_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$workdir/display" ] && break; sleep 0.05; done
+[ -s "$workdir/display" ] || { echo "Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$workdir/display")"
+
+# Qt takes the screen density from Xft.dpi, not from the X server.
+echo "Xft.dpi: $dpi" | xrdb -merge
+
+HOME="$workdir" openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+wm_pid=$!
+# The window manager is ready once it owns the screen's WM selection.
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.05
+done
+
+unset QT_QPA_PLATFORM
+export QT_QPA_PLATFORM=xcb
+"$@"

@@ -1,0 +1,446 @@
+// What the main window does: both Generate actions with their write-backs,
+// Copy, selection in the result fields, hints, and every keyboard rule.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+
+#include "Main.h"
+#include "field_text.h"
+#include "kelvaro/image_pwd.h"
+#include "window_test.h"
+
+using namespace kelvaro;
+using kelvaro::testing::FocusName;
+
+class ActionsTest : public QObject {
+    Q_OBJECT
+    PwdEngine engine;
+    std::unique_ptr<TForm1> form;
+
+    template <typename T = QWidget>
+    T* c(const char* name) const { return kelvaro::testing::Child<T>(*form, name); }
+    QLineEdit* edit(const char* name) const { return c<QLineEdit>(name); }
+    QTabWidget* modes() const { return c<QTabWidget>("PageControl1"); }
+
+    // Presses keys as the keyboard would: at the control that has the focus.
+    void press(const QString& keys) {
+        const QKeySequence sequence(keys);
+        QVERIFY2(sequence.count() == 1, qPrintable(keys));
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+    void focusOn(const char* name) {
+        QWidget* w = QString(name).startsWith("PageControl") ? c<QTabWidget>(name)->tabBar() : c(name);
+        w->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(FocusName(), QString(name));
+    }
+
+private slots:
+    void init() {
+        QGuiApplication::clipboard()->clear();
+        form = std::make_unique<TForm1>(engine);
+        QVERIFY(kelvaro::testing::ShowActive(*form));
+    }
+    void cleanup() { form.reset(); }
+
+    void imagePassword_data();
+    void imagePassword();
+    void randomPassword_data();
+    void randomPassword();
+    void imagePasswordSurvivesRandomOnes();
+    void unchangedFieldsAreNotRewritten();
+    void busyCursorOnEveryPath();
+    void copy();
+    void copyOfEmptyFieldLeavesClipboard();
+    void clickSelectsResult();
+    void hints();
+    void hintTimings();
+    void keyboard_data();
+    void keyboard();
+    void tabOrder_data();
+    void tabOrder();
+    void focusComesBackAfterMinimise();
+};
+
+void ActionsTest::imagePassword_data() {
+    QTest::addColumn<QString>("classes");  // ticks of upper, lower, digits as "UL D" letters present
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("key1");
+    QTest::addColumn<QString>("key2");
+    QTest::addColumn<QString>("key2After");
+    QTest::addColumn<QString>("lengthAfter");
+    QTest::addColumn<bool>("digitsAfter");
+    QTest::newRow("start") << "ULD" << "8" << "" << "" << "0" << "8" << true;
+    QTest::newRow("all classes off") << "" << "8" << "abc" << "1" << "1" << "8" << true;
+    QTest::newRow("length 99") << "ULD" << "99" << "abc" << "12345" << "12345" << "16" << true;
+    QTest::newRow("length 3") << "UL" << "3" << "abc" << "12345" << "12345" << "4" << false;
+    QTest::newRow("length empty") << "ULD" << "" << "abc" << "12345" << "12345" << "8" << true;
+    QTest::newRow("length ab") << "ULD" << "ab" << "abc" << "12345" << "12345" << "8" << true;
+    QTest::newRow("keyword2 empty") << "ULD" << "8" << "abc" << "" << "0" << "8" << true;
+    QTest::newRow("keyword2 abc") << "ULD" << "8" << "abc" << "abc" << "0" << "8" << true;
+    QTest::newRow("keyword2 -1") << "ULD" << "8" << "abc" << "-1" << "-1" << "8" << true;
+    QTest::newRow("keyword2 $FF") << "ULD" << "8" << "abc" << "$FF" << "$FF" << "8" << true;
+    QTest::newRow("Japanese keyword1") << "ULD" << "16" << "パスワード①ｱ〜" << "777" << "777" << "16" << true;
+}
+
+void ActionsTest::imagePassword() {
+    QFETCH(QString, classes);
+    QFETCH(QString, length);
+    QFETCH(QString, key1);
+    QFETCH(QString, key2);
+    QFETCH(QString, key2After);
+    QFETCH(QString, lengthAfter);
+    QFETCH(bool, digitsAfter);
+    c<QCheckBox>("chkUpperCase")->setChecked(classes.contains('U'));
+    c<QCheckBox>("chkLowerCase")->setChecked(classes.contains('L'));
+    c<QCheckBox>("chkNumber")->setChecked(classes.contains('D'));
+    edit("edtLen")->setText(length);
+    edit("edtKey1")->setText(key1);
+    edit("edtKey2")->setText(key2);
+
+    c<QPushButton>("btnImagePwd")->click();
+
+    PwdEngine reference;
+    const std::string k1 = *ToCp932(key1), k2 = key2.toStdString(), len = length.toStdString();
+    const std::string expected =
+        MakeImagePwd(reference, {classes.contains('U'), classes.contains('L'), classes.contains('D'), len}, k1, k2).password;
+    QCOMPARE(edit("edtImgPwd")->text(), QString::fromStdString(expected));
+    QCOMPARE(edit("edtKey2")->text(), key2After);
+    QCOMPARE(edit("edtLen")->text(), lengthAfter);
+    QCOMPARE(c<QCheckBox>("chkNumber")->isChecked(), digitsAfter);
+    QCOMPARE(edit("edtImgPwd")->text().size(), lengthAfter.toInt());
+    if (QTest::currentDataTag() == QByteArray("start")) QCOMPARE(edit("edtImgPwd")->text(), QStringLiteral("AAAAAAAA"));
+    if (classes.isEmpty()) QVERIFY(QRegularExpression("^[0-9]+$").match(edit("edtImgPwd")->text()).hasMatch());
+    QVERIFY(edit("edtRandomPwd")->text().isEmpty());
+}
+
+void ActionsTest::randomPassword_data() {
+    QTest::addColumn<QString>("classes");
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("lengthAfter");
+    QTest::newRow("defaults") << "ULD" << "8" << "^[A-Za-z][A-Za-z0-9]{7}$" << "8";
+    QTest::newRow("all classes off") << "" << "8" << "^[0-9]{8}$" << "8";
+    QTest::newRow("length 99") << "UD" << "99" << "^[A-Z][A-Z0-9]{15}$" << "16";
+    QTest::newRow("length 3") << "L" << "3" << "^[a-z]{4}$" << "4";
+    QTest::newRow("length ab") << "ULD" << "ab" << "^[A-Za-z][A-Za-z0-9]{7}$" << "8";
+}
+
+void ActionsTest::randomPassword() {
+    QFETCH(QString, classes);
+    QFETCH(QString, length);
+    QFETCH(QString, pattern);
+    QFETCH(QString, lengthAfter);
+    modes()->setCurrentIndex(1);
+    c<QCheckBox>("chkUpperCase")->setChecked(classes.contains('U'));
+    c<QCheckBox>("chkLowerCase")->setChecked(classes.contains('L'));
+    c<QCheckBox>("chkNumber")->setChecked(classes.contains('D'));
+    edit("edtLen")->setText(length);
+
+    c<QPushButton>("btnRandomPwd")->click();
+    const QString first = edit("edtRandomPwd")->text();
+    QVERIFY2(QRegularExpression(pattern).match(first).hasMatch(), qPrintable(first));
+    QCOMPARE(edit("edtLen")->text(), lengthAfter);
+    QVERIFY(c<QCheckBox>("chkNumber")->isChecked() == (classes.contains('D') || classes.isEmpty()));
+    QVERIFY(edit("edtImgPwd")->text().isEmpty());
+    QVERIFY(edit("edtKey2")->text().isEmpty());  // the random password leaves Keyword2 alone
+}
+
+void ActionsTest::imagePasswordSurvivesRandomOnes() {
+    edit("edtKey1")->setText("abc");
+    edit("edtKey2")->setText("12345");
+    c<QPushButton>("btnImagePwd")->click();
+    const QString image = edit("edtImgPwd")->text();
+    for (int i = 0; i < 3; ++i) c<QPushButton>("btnRandomPwd")->click();
+    edit("edtImgPwd")->clear();
+    c<QPushButton>("btnImagePwd")->click();
+    QCOMPARE(edit("edtImgPwd")->text(), image);
+    // The first random password of a run after an image password reseeds from the
+    // clock, so two in a row differ from each other (the sequence goes on).
+    const QString r1 = (c<QPushButton>("btnRandomPwd")->click(), edit("edtRandomPwd")->text());
+    const QString r2 = (c<QPushButton>("btnRandomPwd")->click(), edit("edtRandomPwd")->text());
+    QVERIFY(r1 != r2);
+}
+
+void ActionsTest::unchangedFieldsAreNotRewritten() {
+    edit("edtKey2")->setText("12345");
+    edit("edtKey2")->setSelection(1, 2);
+    QSignalSpy key2(edit("edtKey2"), &QLineEdit::textChanged);
+    QSignalSpy length(edit("edtLen"), &QLineEdit::textChanged);
+    QSignalSpy digits(c<QCheckBox>("chkNumber"), &QCheckBox::toggled);
+    QSignalSpy result(edit("edtImgPwd"), &QLineEdit::textChanged);
+    c<QPushButton>("btnImagePwd")->click();
+    c<QPushButton>("btnImagePwd")->click();
+    QCOMPARE(key2.count(), 0);
+    QCOMPARE(length.count(), 0);
+    QCOMPARE(digits.count(), 0);
+    QCOMPARE(result.count(), 1);  // written once, then the same text again is left alone
+    QCOMPARE(edit("edtKey2")->selectedText(), QStringLiteral("23"));
+
+    edit("edtLen")->setText("08");
+    c<QPushButton>("btnImagePwd")->click();
+    QCOMPARE(length.count(), 2);  // "08", then the normalised "8"
+    QCOMPARE(edit("edtLen")->text(), QStringLiteral("8"));
+}
+
+void ActionsTest::busyCursorOnEveryPath() {
+    QList<Qt::CursorShape> seen;
+    connect(edit("edtImgPwd"), &QLineEdit::textChanged, this, [&] {
+        seen << (QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor);
+    });
+    c<QPushButton>("btnImagePwd")->click();
+    QCOMPARE(seen, QList<Qt::CursorShape>{Qt::WaitCursor});
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A failure inside the action (a field that somehow holds a character the
+    // code page cannot take) is shown in the error box, and the cursor is restored.
+    edit("edtKey1")->setValidator(nullptr);
+    edit("edtKey1")->setText(QStringLiteral("é"));
+    QString boxText;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        boxText = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(c<QPushButton>("btnImagePwd"), Qt::LeftButton);
+    QTRY_VERIFY(!boxText.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void ActionsTest::copy() {
+    c<QPushButton>("btnImagePwd")->click();
+    QTest::mouseClick(c<QPushButton>("btnCopyImgPwd"), Qt::LeftButton);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    QVERIFY(data);
+    QCOMPARE(data->text(), QStringLiteral("AAAAAAAA"));
+    QCOMPARE(data->data("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QCOMPARE(FocusName(), QStringLiteral("btnCopyImgPwd"));
+    QCOMPARE(edit("edtImgPwd")->selectedText(), QStringLiteral("AAAAAAAA"));
+
+    // The other mode's Copy replaces what was there.
+    modes()->setCurrentIndex(1);
+    c<QPushButton>("btnRandomPwd")->click();
+    c<QPushButton>("btnCopyRandomPwd")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), edit("edtRandomPwd")->text());
+}
+
+void ActionsTest::copyOfEmptyFieldLeavesClipboard() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    c<QPushButton>("btnCopyImgPwd")->click();
+    modes()->setCurrentIndex(1);
+    c<QPushButton>("btnCopyRandomPwd")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void ActionsTest::clickSelectsResult() {
+    c<QPushButton>("btnImagePwd")->click();
+    QLineEdit* result = edit("edtImgPwd");
+    QTest::mouseClick(result, Qt::LeftButton, {}, QPoint(30, 10));
+    QCOMPARE(result->selectedText(), result->text());
+    QCOMPARE(FocusName(), QStringLiteral("edtImgPwd"));
+
+    result->deselect();
+    QTest::mouseDClick(result, Qt::LeftButton, {}, QPoint(30, 10));
+    QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(30, 10));
+    QCOMPARE(result->selectedText(), result->text());
+
+    // A press inside and a release outside is no click.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);  // not a triple click, which selects all
+    result->deselect();
+    QTest::mousePress(result, Qt::LeftButton, {}, QPoint(30, 10));
+    QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(30, -20));
+    QVERIFY(result->selectedText() != result->text());
+
+    // Reaching an input field by mouse does not select; by keyboard it does.
+    edit("edtKey1")->setText("abc");
+    QTest::mouseClick(edit("edtKey1"), Qt::LeftButton, {}, QPoint(5, 10));
+    QVERIFY(!edit("edtKey1")->hasSelectedText());
+    press("Tab");
+    QCOMPARE(FocusName(), QStringLiteral("edtKey2"));
+    press("Shift+Tab");
+    QCOMPARE(edit("edtKey1")->selectedText(), QStringLiteral("abc"));
+}
+
+// The hint of `control` as shown, after the pointer came to rest on it.
+static QString HintShownFor(QWidget* control, QPoint at = QPoint(5, 5)) {
+    QToolTip::hideText();
+    QTest::qWait(50);
+    QTest::mouseMove(control, at);
+    QTest::qWait(900);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+void ActionsTest::hints() {
+    // Off at start: only "Show hint" shows its own hint.
+    QCOMPARE(HintShownFor(edit("edtKey1")), QString());
+    QCOMPARE(HintShownFor(c("chkToolTip")), QStringLiteral("各部のヒントを表示する"));
+
+    QTest::mouseClick(c<QCheckBox>("chkToolTip"), Qt::LeftButton);
+    QVERIFY(form->hintsOn());
+    QCOMPARE(HintShownFor(edit("edtKey1")), QStringLiteral("任意の文字列を入力してください"));
+    QCOMPARE(HintShownFor(edit("edtLen")), QStringLiteral("生成されるパスワードの文字数"));  // its frame's
+    QCOMPARE(HintShownFor(c("Label6")), QStringLiteral("この範囲で指定してください"));
+    QCOMPARE(HintShownFor(c("Label1")), QString());  // labels without a hint show none
+    QCOMPARE(HintShownFor(c("Image1")), QString());
+    QCOMPARE(HintShownFor(c<QTabWidget>("PageControl1")->tabBar()), QString());
+
+    // Any key removes a hint that is up (Qt fades it out within 300 ms).
+    QCOMPARE(HintShownFor(c("btnEnd")), QStringLiteral("終了"));
+    press("Shift");
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 600);
+
+    QTest::mouseClick(c<QCheckBox>("chkToolTip"), Qt::LeftButton);
+    QVERIFY(!form->hintsOn());
+    QCOMPARE(HintShownFor(edit("edtKey1")), QString());
+    QCOMPARE(HintShownFor(c("chkToolTip")), QStringLiteral("各部のヒントを表示する"));
+}
+
+void ActionsTest::hintTimings() {
+    c<QCheckBox>("chkToolTip")->click();
+    QToolTip::hideText();
+    QTest::qWait(3000);  // let any earlier hint's quick-show period run out
+
+    QElapsedTimer clock;
+    QTest::mouseMove(edit("edtKey1"), QPoint(5, 5));
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+    const qint64 shownAfter = clock.elapsed();
+    QVERIFY2(shownAfter >= 400 && shownAfter <= 1000, qPrintable(QString::number(shownAfter)));
+
+    // Moving to another control while the hint is up shows that one at once.
+    clock.restart();
+    QTest::mouseMove(edit("edtKey2"), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == QStringLiteral("任意の数字を入力してください"), 1000);
+    QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
+
+    clock.restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 5000);
+    const qint64 goneAfter = clock.elapsed();
+    QVERIFY2(goneAfter >= 2000 && goneAfter <= 3500, qPrintable(QString::number(goneAfter)));
+}
+
+void ActionsTest::keyboard_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("expected");
+    auto row = [](const char* name, int mode, const char* focus, const char* keys, const char* expected) {
+        QTest::newRow(name) << mode << QString(focus) << QString(keys) << QString(expected);
+    };
+    // The state reads: shown mode, focus, whether each result field is filled, window shown.
+    row("Enter at start", 0, "PageControl1", "Return", "mode1 PageControl1 img rnd- shown");
+    row("keypad Enter", 0, "edtKey1", "Enter", "mode1 edtKey1 img rnd- shown");
+    row("Enter in Mode 2 from the length field", 1, "edtLen", "Return", "mode2 edtLen img- rnd shown");
+    row("Enter from a check box", 0, "chkUpperCase", "Return", "mode1 chkUpperCase img rnd- shown");
+    row("Enter from the settings tab strip", 1, "PageControl2", "Return", "mode2 PageControl2 img- rnd shown");
+    row("Enter on a focused Copy clicks Copy", 0, "btnCopyImgPwd", "Return", "mode1 btnCopyImgPwd img- rnd- shown");
+    row("Enter with Shift does nothing", 0, "edtKey1", "Shift+Return", "mode1 edtKey1 img- rnd- shown");
+    row("Enter with Ctrl on a button does nothing", 0, "btnImagePwd", "Ctrl+Return", "mode1 btnImagePwd img- rnd- shown");
+    row("Escape does nothing", 0, "edtKey1", "Esc", "mode1 edtKey1 img- rnd- shown");
+    row("Space clicks a focused button", 0, "btnImagePwd", "Space", "mode1 btnImagePwd img rnd- shown");
+    row("Ctrl+Tab from a field", 0, "edtKey2", "Ctrl+Tab", "mode2 edtRandomPwd img- rnd- shown");
+    row("Ctrl+Shift+Tab from a field", 1, "btnRandomPwd", "Ctrl+Shift+Tab", "mode1 edtKey1 img- rnd- shown");
+    row("Ctrl+Tab on the tab strip", 0, "PageControl1", "Ctrl+Tab", "mode2 PageControl1 img- rnd- shown");
+    row("Ctrl+Tab cycles", 1, "PageControl1", "Ctrl+Tab", "mode1 PageControl1 img- rnd- shown");
+    row("Ctrl+Tab in the settings", 0, "chkNumber", "Ctrl+Tab", "mode1 chkNumber img- rnd- shown");
+    row("Ctrl+Tab on Quit", 0, "btnEnd", "Ctrl+Tab", "mode1 btnEnd img- rnd- shown");
+    row("Alt+G keeps the focus", 0, "edtKey1", "Alt+G", "mode1 edtKey1 img rnd- shown");
+    row("Alt+Shift+G", 0, "edtLen", "Alt+Shift+G", "mode1 edtLen img rnd- shown");
+    row("Alt+G in Mode 2", 1, "edtLen", "Alt+G", "mode2 edtLen img- rnd shown");
+    row("Alt+P in Mode 1", 0, "edtKey1", "Alt+P", "mode1 edtImgPwd img- rnd- shown");
+    row("Alt+P in Mode 2", 1, "chkNumber", "Alt+P", "mode2 edtRandomPwd img- rnd- shown");
+    row("Alt+1", 0, "chkNumber", "Alt+1", "mode1 edtKey1 img- rnd- shown");
+    row("Alt+2", 0, "edtKey1", "Alt+2", "mode1 edtKey2 img- rnd- shown");
+    row("Alt+1 in Mode 2", 1, "edtLen", "Alt+1", "mode2 edtLen img- rnd- shown");
+    row("Alt+2 in Mode 2", 1, "btnEnd", "Alt+2", "mode2 btnEnd img- rnd- shown");
+    row("plain G on a button", 0, "btnCopyImgPwd", "G", "mode1 btnCopyImgPwd img rnd- shown");
+    row("plain G on a check box", 0, "chkToolTip", "G", "mode1 chkToolTip img rnd- shown");
+    row("plain 1 on a button", 0, "btnEnd", "1", "mode1 edtKey1 img- rnd- shown");
+    row("plain G in a field types", 0, "edtKey1", "G", "mode1 edtKey1 img- rnd- shown");
+    row("plain G on a tab strip", 0, "PageControl1", "G", "mode1 PageControl1 img- rnd- shown");
+    row("Alt+Q quits", 0, "edtKey1", "Alt+Q", "closed");
+    row("plain Q on a button quits", 1, "btnRandomPwd", "Q", "closed");
+    row("Enter on Quit quits", 0, "btnEnd", "Return", "closed");
+}
+
+void ActionsTest::keyboard() {
+    QFETCH(int, mode);
+    QFETCH(QString, focus);
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    modes()->setCurrentIndex(mode);
+    edit("edtKey1")->setText("abc");
+    focusOn(qPrintable(focus));
+
+    press(keys);
+    QTest::qWait(20);
+
+    const QString state = !form->isVisible()
+                              ? QStringLiteral("closed")
+                              : QStringLiteral("mode%1 %2 img%3 rnd%4 shown")
+                                    .arg(modes()->currentIndex() + 1)
+                                    .arg(FocusName())
+                                    .arg(edit("edtImgPwd")->text().isEmpty() ? "-" : "")
+                                    .arg(edit("edtRandomPwd")->text().isEmpty() ? "-" : "");
+    QCOMPARE(state, expected);
+
+    // A field reached by an accelerator or Ctrl+Tab has its whole text selected.
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && field->objectName() != focus) {
+        QCOMPARE(field->selectedText(), field->text());
+    }
+    if (keys == "G" && focus == "edtKey1") QCOMPARE(edit("edtKey1")->text(), QStringLiteral("abcg"));
+}
+
+void ActionsTest::tabOrder_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("stops");
+    const QStringList settings = {"PageControl2", "chkUpperCase", "chkLowerCase", "chkNumber", "edtLen", "chkToolTip", "btnEnd"};
+    QTest::newRow("Mode 1") << 0
+                            << (QStringList{"PageControl1", "edtKey1", "edtKey2", "edtImgPwd", "btnImagePwd", "btnCopyImgPwd"} +
+                                settings);
+    QTest::newRow("Mode 2") << 1 << (QStringList{"PageControl1", "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd"} + settings);
+}
+
+void ActionsTest::tabOrder() {
+    QFETCH(int, mode);
+    QFETCH(QStringList, stops);
+    modes()->setCurrentIndex(mode);
+    focusOn("PageControl1");
+    QStringList forward = {FocusName()};
+    for (int i = 0; i < stops.size(); ++i) {
+        press("Tab");
+        forward << FocusName();
+    }
+    QCOMPARE(forward, stops + QStringList{stops.first()});  // cyclic
+
+    QStringList backward = {FocusName()};
+    for (int i = 0; i < stops.size(); ++i) {
+        press("Shift+Tab");
+        backward.prepend(FocusName());
+    }
+    QCOMPARE(backward, QStringList{stops.first()} + stops.mid(1) + QStringList{stops.first()});
+}
+
+void ActionsTest::focusComesBackAfterMinimise() {
+    focusOn("edtKey2");
+    form->showMinimized();
+    QTRY_VERIFY(form->isMinimized());
+    form->showNormal();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_COMPARE(FocusName(), QStringLiteral("edtKey2"));
+}
+
+KELVARO_TEST_MAIN(ActionsTest)
+#include "actions_test.moc"

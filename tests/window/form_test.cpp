@@ -1,0 +1,276 @@
+// The main window as laid out: every control, its place, texts and first state.
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+
+#include "Main.h"
+#include "window_test.h"
+
+using namespace kelvaro;
+using kelvaro::testing::Child;
+using kelvaro::testing::FocusName;
+
+namespace {
+
+// The named control that holds `widget`, passing over Qt's inner parts of a tabbed control.
+QString DesignParent(const QWidget* widget) {
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) return p->objectName();
+    }
+    return {};
+}
+
+QString TextOf(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    return {};
+}
+
+// Types `count` copies of `text` into the field and returns what it kept.
+QString TypeInto(QLineEdit* field, const QString& text, int count) {
+    field->clear();
+    field->setFocus();
+    for (int i = 0; i < count; ++i) kelvaro::testing::TypeText(field, text);
+    return field->text();
+}
+
+}  // namespace
+
+class FormTest : public QObject {
+    Q_OBJECT
+    PwdEngine engine;
+    std::unique_ptr<TForm1> form;
+
+private slots:
+    void init() {
+        form = std::make_unique<TForm1>(engine);
+        QVERIFY(kelvaro::testing::ShowActive(*form));
+    }
+    void cleanup() { form.reset(); }
+
+    void controls_data();
+    void controls();
+    void window();
+    void initialState();
+    void fonts();
+    void byteLimits_data();
+    void byteLimits();
+    void buddies();
+    void errorBoxText_data();
+    void errorBoxText();
+    void failureInHandlerShowsBoxAndWindowGoesOn();
+};
+
+void FormTest::controls_data() {
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hint");
+    auto row = [](const char* name, const char* cls, const char* parent, QRect geometry, const QString& text,
+                  const QString& hint) {
+        QTest::newRow(name) << QString::fromLatin1(cls) << QString::fromLatin1(parent) << geometry << text << hint;
+    };
+    const QString none;
+    row("Image1", "QLabel", "Form1", {4, 208, 32, 32}, none, none);
+    row("Label7", "QLabel", "Form1", {32, 204, 128, 23}, "Kelvaro", "パスワード生成ツール");
+    row("Label8", "QLabel", "Form1", {168, 209, 61, 15}, "Version 1.00", none);
+    row("btnEnd", "QPushButton", "Form1", {360, 216, 63, 22}, "Quit(&Q)", "終了");
+    row("PageControl1", "QTabWidget", "Form1", {4, 4, 273, 197}, none, none);
+    row("Label1", "QLabel", "TabSheet1", {8, 4, 69, 12}, "Keyword1(&1)：", none);
+    row("edtKey1", "QLineEdit", "TabSheet1", {24, 20, 229, 20}, none, "任意の文字列を入力してください");
+    row("Label2", "QLabel", "TabSheet1", {8, 50, 69, 12}, "Keyword2(&2)：", none);
+    row("edtKey2", "QLineEdit", "TabSheet1", {24, 66, 61, 20}, none, "任意の数字を入力してください");
+    row("Label6", "QLabel", "TabSheet1", {92, 72, 76, 12}, "(0 - 99999999)", "この範囲で指定してください");
+    row("Label3", "QLabel", "TabSheet1", {8, 98, 70, 12}, "Password(&P)：", none);
+    row("edtImgPwd", "QLineEdit", "TabSheet1", {24, 114, 150, 20}, none, "生成されたパスワードが表示されます");
+    row("btnImagePwd", "QPushButton", "TabSheet1", {182, 113, 75, 22}, "Generate(&G)",
+        "Key1とKey2を元にパスワードを生成します");
+    row("btnCopyImgPwd", "QPushButton", "TabSheet1", {182, 140, 75, 22}, "Copy(&C)",
+        "パスワードをクリップボードにコピーします");
+    row("Label5", "QLabel", "TabSheet2", {8, 46, 70, 12}, "Password(&P)：", none);
+    row("edtRandomPwd", "QLineEdit", "TabSheet2", {20, 62, 150, 20}, none, "生成されたパスワードが表示されます");
+    row("btnRandomPwd", "QPushButton", "TabSheet2", {184, 61, 75, 22}, "Generate(&G)",
+        "ランダムにパスワードを生成します");
+    row("btnCopyRandomPwd", "QPushButton", "TabSheet2", {184, 88, 75, 22}, "Copy(&C)",
+        "パスワードをクリップボードにコピーします");
+    row("PageControl2", "QTabWidget", "Form1", {284, 4, 153, 197}, none, none);
+    row("GroupBox1", "QGroupBox", "TabSheet3", {4, 4, 137, 81}, "Password characters", "パスワードに使用可能な文字");
+    row("chkUpperCase", "QCheckBox", "GroupBox1", {8, 16, 121, 17}, "Upper cases (A-Z)", "英大文字");
+    row("chkLowerCase", "QCheckBox", "GroupBox1", {8, 36, 121, 17}, "Lower cases （a-z）", "英小文字");
+    row("chkNumber", "QCheckBox", "GroupBox1", {8, 56, 101, 17}, "Numbers （0-9）", "数字");
+    row("GroupBox2", "QGroupBox", "TabSheet3", {4, 92, 137, 45}, "Number of Pwd Char", "生成されるパスワードの文字数");
+    row("edtLen", "QLineEdit", "GroupBox2", {20, 16, 25, 20}, "8", none);
+    row("Label4", "QLabel", "GroupBox2", {48, 20, 32, 12}, "(4-16)", "この範囲で指定してください");
+    row("chkToolTip", "QCheckBox", "TabSheet3", {20, 145, 97, 17}, "Show hint", "各部のヒントを表示する");
+}
+
+void FormTest::controls() {
+    QFETCH(QString, className);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, hint);
+    // The pages of the right control and the hidden left page get their places when shown.
+    Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(parent == "TabSheet2" ? 1 : 0);
+    const QWidget* control = Child<QWidget>(*form, QTest::currentDataTag());
+    QCOMPARE(control->metaObject()->className(), className.toLatin1());
+    QCOMPARE(DesignParent(control), parent);
+    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(TextOf(control), text);
+    QCOMPARE(control->toolTip(), hint);
+}
+
+void FormTest::window() {
+    QCOMPARE(form->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Kelvaro"));
+    QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Kelvaro"));
+    QCOMPARE(form->size(), QSize(442, 249));
+    QCOMPARE(form->minimumSize(), QSize(442, 249));
+    QCOMPARE(form->maximumSize(), QSize(442, 249));
+    const Qt::WindowFlags flags = form->windowFlags();
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(form->frameGeometry().topLeft(), QPoint(192, 107));
+    QCOMPARE(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
+    for (const char* name : {"edtImgPwd", "edtRandomPwd"}) {
+        const QLineEdit* field = Child<QLineEdit>(*form, name);
+        QVERIFY(field->isReadOnly());
+        QCOMPARE(field->palette().color(QPalette::Base), form->palette().color(QPalette::Button));
+    }
+    QVERIFY(!form->windowIcon().isNull());
+    const QPixmap image = Child<QLabel>(*form, "Image1")->pixmap();
+    QCOMPARE(image.size(), QSize(32, 32));
+    QVERIFY(!QApplication::windowIcon().pixmap(16, 16).isNull());
+    QVERIFY(!Child<QLabel>(*form, "Label9")->text().isEmpty());
+}
+
+void FormTest::initialState() {
+    QCOMPARE(Child<QTabWidget>(*form, "PageControl1")->currentWidget()->objectName(), QStringLiteral("TabSheet1"));
+    QCOMPARE(Child<QTabWidget>(*form, "PageControl1")->tabText(0), QStringLiteral("Mode 1"));
+    QCOMPARE(Child<QTabWidget>(*form, "PageControl1")->tabText(1), QStringLiteral("Mode 2"));
+    QCOMPARE(Child<QTabWidget>(*form, "PageControl2")->count(), 1);
+    QCOMPARE(Child<QTabWidget>(*form, "PageControl2")->tabText(0), QStringLiteral("Settings"));
+    for (const char* name : {"chkUpperCase", "chkLowerCase", "chkNumber"}) QVERIFY(Child<QCheckBox>(*form, name)->isChecked());
+    QVERIFY(!Child<QCheckBox>(*form, "chkToolTip")->isChecked());
+    QVERIFY(!form->hintsOn());
+    QCOMPARE(Child<QLineEdit>(*form, "edtLen")->text(), QStringLiteral("8"));
+    for (const char* name : {"edtKey1", "edtKey2", "edtImgPwd", "edtRandomPwd"}) QVERIFY(Child<QLineEdit>(*form, name)->text().isEmpty());
+    QCOMPARE(FocusName(), QStringLiteral("PageControl1"));
+}
+
+void FormTest::fonts() {
+    const QFontInfo window(form->font());
+    QCOMPARE(window.family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(window.pixelSize(), 12);
+    QCOMPARE(QFontInfo(Child<QLineEdit>(*form, "edtKey2")->font()).family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(QFontInfo(Child<QLineEdit>(*form, "edtKey1")->font()).family(), QStringLiteral("IPAPGothic"));
+    for (auto [name, size] : {std::pair{"Label7", 21}, {"Label8", 12}, {"Label9", 12}}) {
+        const QFontInfo serif(Child<QLabel>(*form, name)->font());
+        QCOMPARE(serif.family(), QStringLiteral("Liberation Serif"));
+        QCOMPARE(serif.pixelSize(), size);
+    }
+}
+
+void FormTest::byteLimits_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("Keyword1 ASCII") << "edtKey1" << "abcdefghij" << QString("abcdefghij").repeated(3) + "ab";
+    QTest::newRow("Keyword1 double-byte") << "edtKey1" << "あ" << QString("あ").repeated(16);
+    QTest::newRow("Keyword2") << "edtKey2" << "1234" << "12341234";
+    QTest::newRow("Keyword2 double-byte") << "edtKey2" << "a数" << "a数a数aa";  // the last 数 would need bytes 8 and 9
+    QTest::newRow("length") << "edtLen" << "9" << "99";
+    QTest::newRow("length double-byte") << "edtLen" << "１" << "１";
+    QTest::newRow("refused character") << "edtKey1" << "é" << "";
+}
+
+void FormTest::byteLimits() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QCOMPARE(TypeInto(Child<QLineEdit>(*form, qPrintable(field)), typed, 40), kept);
+}
+
+void FormTest::buddies() {
+    QCOMPARE(Child<QLabel>(*form, "Label1")->buddy(), Child<QWidget>(*form, "edtKey1"));
+    QCOMPARE(Child<QLabel>(*form, "Label2")->buddy(), Child<QWidget>(*form, "edtKey2"));
+    QCOMPARE(Child<QLabel>(*form, "Label3")->buddy(), Child<QWidget>(*form, "edtImgPwd"));
+    QCOMPARE(Child<QLabel>(*form, "Label5")->buddy(), Child<QWidget>(*form, "edtRandomPwd"));
+}
+
+void FormTest::errorBoxText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Out of memory" << "Out of memory.";
+    QTest::newRow("digit") << "Error 5" << "Error 5.";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("bracket") << "failed (disk)" << "failed (disk)";
+    QTest::newRow("exclamation") << "Stop!" << "Stop!";
+    QTest::newRow("slash sorts above") << "a/" << "a/.";
+    QTest::newRow("comma sorts below") << "a," << "a,";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("non-ASCII last byte") << "失敗" << "失敗.";
+}
+
+void FormTest::errorBoxText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(ErrorBoxText(message.toStdString())), shown);
+}
+
+namespace {
+// A control whose event handler fails the way an exhausted resource would.
+class FailingControl : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw std::runtime_error("Out of memory");
+        return QObject::event(e);
+    }
+};
+}  // namespace
+
+void FormTest::failureInHandlerShowsBoxAndWindowGoesOn() {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool modal = false;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        modal = box->isModal();
+        buttons = box->buttons().size();
+        box->button(QMessageBox::Ok)->click();
+    });
+    FailingControl control;
+    QEvent failing(QEvent::User);
+    QApplication::sendEvent(&control, &failing);  // returns once the box is closed
+
+    QCOMPARE(title, QStringLiteral("Kelvaro"));
+    QCOMPARE(text, QStringLiteral("Out of memory."));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(modal);
+    QCOMPARE(buttons, 1);
+
+    // The window still works: Generate makes a password.
+    Child<QPushButton>(*form, "btnImagePwd")->click();
+    QCOMPARE(Child<QLineEdit>(*form, "edtImgPwd")->text(), QStringLiteral("AAAAAAAA"));
+}
+
+KELVARO_TEST_MAIN(FormTest)
+#include "form_test.moc"

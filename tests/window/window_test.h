@@ -1,0 +1,55 @@
+// Shared pieces of the window tests: the application they run in and a few
+// ways to find and wait for things on the real X server.
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include "application.h"
+
+// Runs a QtTest object inside Kelvaro's own application object, so that the
+// tests see the program's hint timings and failure handling.
+#define KELVARO_TEST_MAIN(TestObject)                  \
+    int main(int argc, char** argv) {                  \
+        kelvaro::KelvaroApplication app(argc, argv);   \
+        TestObject test;                               \
+        return QTest::qExec(&test, argc, argv);        \
+    }
+
+namespace kelvaro::testing {
+
+template <typename T>
+T* Child(const QWidget& window, const char* name) {
+    T* child = window.findChild<T*>(QString::fromLatin1(name));
+    if (!child) qFatal("no control named %s", name);
+    return child;
+}
+
+// Shows the window, makes it the active one and waits until it has the focus.
+inline bool ShowActive(QWidget& window) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) return false;
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
+// Types `text` one character at a time, as a keyboard with an input method
+// would (QTest::keyClicks takes Latin-1 only).
+inline void TypeText(QWidget* widget, const QString& text) {
+    for (const uint code : text.toUcs4()) {
+        const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);
+    }
+}
+
+// The name of the control that has the focus, "" when none has.
+inline QString FocusName() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus) return {};
+    // A tab strip is named after its tabbed control.
+    if (focus->objectName() == QLatin1String("qt_tabwidget_tabbar")) return focus->parentWidget()->objectName();
+    return focus->objectName();
+}
+
+}  // namespace kelvaro::testing

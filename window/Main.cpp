@@ -1,0 +1,178 @@
+#include "Main.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPalette>
+#include <QTabBar>
+#include <QToolTip>
+
+#include "field_click.h"
+#include "field_text.h"
+#include "hints.h"
+#include "kelvaro/composer.h"
+#include "kelvaro/image_pwd.h"
+#include "keyboard.h"
+#include "ui_Main.h"
+
+namespace kelvaro {
+namespace {
+
+// The busy cursor over the whole screen for as long as an action runs, on every path out.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Writing the same text again would still reset the caret and selection.
+void WriteField(QLineEdit* field, std::string_view bytes) {
+    const QString text = FromCp932(bytes);
+    if (field->text() != text) field->setText(text);
+}
+
+// Puts the whole text of a result field on the clipboard. A password is a
+// secret: clipboard managers are asked to keep no history of it, while
+// plain-text readers get it unchanged. An empty field leaves the clipboard alone.
+void CopyResult(QLineEdit* field) {
+    field->selectAll();
+    if (field->text().isEmpty()) return;
+    auto* data = new QMimeData;
+    data->setText(field->selectedText());
+    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+}  // namespace
+
+QFont WindowFont() {
+    QFont font;
+    // Asked for by its Japanese name, its Western name and the metric-compatible free face.
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+QFont WesternSerifFont(int pixelSize) {
+    // Resolved to Liberation Serif, metric-compatible, where Times New Roman is absent.
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui::TForm1), engine_(engine) {
+    setFont(WindowFont());
+    QToolTip::setFont(WindowFont());
+    ui->setupUi(this);
+
+    // One fixed-size window at its design place: minimise and close, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(442, 249);
+    move(192, 107);
+
+    // Button-face background for the window and for the two read-only result fields.
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+    for (QLineEdit* result : {ui->edtImgPwd, ui->edtRandomPwd}) {
+        QPalette p = result->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        result->setPalette(p);
+    }
+
+    ui->edtKey2->setFont(WindowFont());
+    ui->Label7->setFont(WesternSerifFont(21));
+    ui->Label8->setFont(WesternSerifFont(12));
+    ui->Label9->setFont(WesternSerifFont(12));
+    ui->Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+
+    // Field limits count code page 932 bytes; a double-byte character counts two.
+    LimitFieldBytes(ui->edtKey1, 32);
+    LimitFieldBytes(ui->edtKey2, 8);
+    LimitFieldBytes(ui->edtImgPwd, 32);
+    LimitFieldBytes(ui->edtLen, 2);
+    LimitFieldBytes(ui->edtRandomPwd, 0);
+
+    // The tab order, one cycle for both modes: controls of the hidden page are
+    // passed over. A tab strip is a stop; its tabbed control is none, so it no
+    // longer hands the focus on to the strip (which would make it a stop too).
+    for (QTabWidget* pages : {ui->PageControl1, ui->PageControl2}) {
+        pages->setFocusProxy(nullptr);
+        pages->setFocusPolicy(Qt::NoFocus);
+    }
+    const QWidget* order[] = {ui->PageControl1->tabBar(), ui->edtKey1, ui->edtKey2, ui->edtImgPwd, ui->btnImagePwd,
+                              ui->btnCopyImgPwd, ui->edtRandomPwd, ui->btnRandomPwd, ui->btnCopyRandomPwd,
+                              ui->PageControl2->tabBar(), ui->chkUpperCase, ui->chkLowerCase, ui->chkNumber,
+                              ui->edtLen, ui->chkToolTip, ui->btnEnd};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+    }
+
+    hints_ = new HintSwitch(this, ui->chkToolTip);
+    new KeyboardRules(this, ui->PageControl1,
+                      {{ui->TabSheet1, ui->btnImagePwd, ui->edtKey1}, {ui->TabSheet2, ui->btnRandomPwd, ui->edtRandomPwd}});
+
+    connect(ui->btnImagePwd, &QPushButton::clicked, this, &TForm1::btnImagePwdClick);
+    connect(ui->btnRandomPwd, &QPushButton::clicked, this, &TForm1::btnRandomPwdClick);
+    connect(ui->btnCopyImgPwd, &QPushButton::clicked, this, &TForm1::btnCopyImgPwdClick);
+    connect(ui->btnCopyRandomPwd, &QPushButton::clicked, this, &TForm1::btnCopyRandomPwdClick);
+    connect(new FieldClick(ui->edtImgPwd), &FieldClick::clicked, this, &TForm1::edtImgPwdClick);
+    connect(new FieldClick(ui->edtRandomPwd), &FieldClick::clicked, this, &TForm1::edtRandomPwdClick);
+    connect(ui->chkToolTip, &QCheckBox::clicked, this, &TForm1::chkToolTipClick);
+    connect(ui->btnEnd, &QPushButton::clicked, this, &TForm1::btnEndClick);
+
+    ui->PageControl1->tabBar()->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+bool TForm1::hintsOn() const { return hints_->isOn(); }
+
+PwdSettings TForm1::readSettings(const std::string& lengthText) const {
+    return {ui->chkUpperCase->isChecked(), ui->chkLowerCase->isChecked(), ui->chkNumber->isChecked(), lengthText};
+}
+
+void TForm1::writeDigitsSwitch(bool digits) {
+    if (digits && !ui->chkNumber->isChecked()) ui->chkNumber->setChecked(true);
+}
+
+void TForm1::btnImagePwdClick() {
+    BusyCursor busy;
+    const std::string lengthText = FieldBytes(*ui->edtLen);
+    const std::string keyword1 = FieldBytes(*ui->edtKey1);
+    const std::string keyword2 = FieldBytes(*ui->edtKey2);
+    const ImagePwdResult result = MakeImagePwd(engine_, readSettings(lengthText), keyword1, keyword2);
+    writeDigitsSwitch(result.digits);
+    WriteField(ui->edtKey2, result.keyword2Text);
+    WriteField(ui->edtLen, result.lengthText);
+    WriteField(ui->edtImgPwd, result.password);
+}
+
+void TForm1::btnRandomPwdClick() {
+    BusyCursor busy;
+    const std::string lengthText = FieldBytes(*ui->edtLen);
+    const RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText));
+    writeDigitsSwitch(result.digits);
+    WriteField(ui->edtLen, result.lengthText);
+    WriteField(ui->edtRandomPwd, result.password);
+}
+
+void TForm1::btnCopyImgPwdClick() { CopyResult(ui->edtImgPwd); }
+
+void TForm1::btnCopyRandomPwdClick() { CopyResult(ui->edtRandomPwd); }
+
+void TForm1::edtImgPwdClick() { ui->edtImgPwd->selectAll(); }
+
+void TForm1::edtRandomPwdClick() { ui->edtRandomPwd->selectAll(); }
+
+void TForm1::chkToolTipClick() { hints_->setOn(ui->chkToolTip->isChecked()); }
+
+void TForm1::btnEndClick() { close(); }
+
+}  // namespace kelvaro

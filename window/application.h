@@ -1,0 +1,29 @@
+// The application frame: the application object and its error box.
+#pragma once
+
+#include <QApplication>
+#include <string>
+#include <string_view>
+
+namespace kelvaro {
+
+// The error box's text: the failure's message, with a full stop appended when
+// the message is not empty and its last byte sorts above '.' (so "failed"
+// gets one, "failed!" and "(none)" do not).
+std::string ErrorBoxText(std::string_view message);
+
+// Shows a failure in a modal critical box captioned with the application's
+// title, with one OK button. A box already showing is not stacked upon.
+void ShowErrorBox(std::string_view message);
+
+// Titles the application "Kelvaro", sets the hint timings and catches any
+// failure that escapes an event handler: it is shown in the error box and the
+// event loop goes on.
+class KelvaroApplication : public QApplication {
+    Q_OBJECT
+public:
+    KelvaroApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace kelvaro

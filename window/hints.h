@@ -1,0 +1,38 @@
+// Hints (tool tips) and the window's switch that turns them on and off.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+namespace kelvaro {
+
+inline constexpr int kHintWakeUpMs = 500;   // the pointer rests this long before a hint shows
+inline constexpr int kHintShowMs = 2500;    // a hint disappears this long after it appeared
+
+// Makes the whole application use the hint timings above. While a hint is up,
+// moving to another control shows that control's hint at once.
+void UseHintTimings();
+
+// Decides which hint, if any, a control of `window` shows. A control without
+// a hint text shows its nearest enclosing control's. While the switch is off
+// only `alwaysShown` shows its hint. Any key, mouse button or wheel turn
+// removes a hint that is up.
+class HintSwitch : public QObject {
+    Q_OBJECT
+public:
+    HintSwitch(QWidget* window, QWidget* alwaysShown);
+
+    bool isOn() const { return on_; }
+    void setOn(bool on) { on_ = on; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> alwaysShown_;
+    bool on_ = false;
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,125 @@
+#include "keyboard.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+
+namespace kelvaro {
+namespace {
+
+constexpr Qt::KeyboardModifiers kHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool IsEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+// The caption whose underlined letter a control answers to, if it has one.
+QString CaptionOf(QWidget* widget) {
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->buddy() ? label->text() : QString();
+    return {};
+}
+
+bool InsidePage(const QWidget* widget, const QWidget* page) { return widget && page && page->isAncestorOf(widget); }
+
+}  // namespace
+
+void ActivateAccelerator(QWidget* target) {
+    if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+        button->click();
+    } else if (auto* label = qobject_cast<QLabel*>(target)) {
+        QWidget* field = label->buddy();
+        field->setFocus(Qt::ShortcutFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
+    }
+}
+
+KeyboardRules::KeyboardRules(QWidget* window, QTabWidget* modes, std::vector<ModePage> pages)
+    : QObject(window), window_(window), modes_(modes), pages_(std::move(pages)) {
+    qApp->installEventFilter(this);
+}
+
+const ModePage* KeyboardRules::shownPage() const {
+    for (const ModePage& page : pages_) {
+        if (page.page == modes_->currentWidget()) return &page;
+    }
+    return nullptr;
+}
+
+bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !window_ || widget->window() != window_ || !modes_) return false;
+    const auto& key = *static_cast<QKeyEvent*>(event);
+
+    if (QWidget* target = acceleratorTarget(key)) {
+        // Claiming the override keeps Qt's own mnemonic shortcuts out, so that
+        // only the rules here decide, and the key arrives as a key press.
+        event->accept();
+        if (type == QEvent::KeyPress) ActivateAccelerator(target);
+        return true;
+    }
+    if (type != QEvent::KeyPress) return false;
+    return handleEnter(key) || handleCtrlTab(key);
+}
+
+bool KeyboardRules::handleEnter(const QKeyEvent& key) const {
+    if (!IsEnter(key)) return false;
+    if (key.modifiers() & kHeld) return true;  // Enter with a modifier held does nothing
+    // A focused push button clicks itself (every button is an auto-default one).
+    if (qobject_cast<QPushButton*>(QApplication::focusWidget())) return false;
+    if (const ModePage* page = shownPage()) page->generate->click();
+    return true;
+}
+
+bool KeyboardRules::handleCtrlTab(const QKeyEvent& key) const {
+    // Shift+Tab arrives as Backtab from a keyboard, but may come as Tab with Shift.
+    const Qt::KeyboardModifiers held = key.modifiers() & kHeld;
+    const bool tab = key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab;
+    if (!tab || (held & ~Qt::ShiftModifier) != Qt::ControlModifier) return false;
+    const bool forward = key.key() == Qt::Key_Tab && !(held & Qt::ShiftModifier);
+
+    // The tabbed control that holds the focus: the one around the focus widget.
+    QWidget* focus = QApplication::focusWidget();
+    QTabWidget* pages = nullptr;
+    for (QWidget* w = focus; w && w != window_; w = w->parentWidget()) {
+        if ((pages = qobject_cast<QTabWidget*>(w))) break;
+    }
+    if (!pages || pages->count() < 2) return true;
+
+    QWidget* left = pages->currentWidget();
+    const bool focusWasInside = InsidePage(focus, left);
+    const int count = pages->count();
+    pages->setCurrentIndex((pages->currentIndex() + (forward ? 1 : count - 1)) % count);
+    if (pages == modes_ && focusWasInside) {
+        if (const ModePage* page = shownPage()) {
+            page->firstField->setFocus(Qt::TabFocusReason);
+            page->firstField->selectAll();
+        }
+    }
+    return true;
+}
+
+QWidget* KeyboardRules::acceleratorTarget(const QKeyEvent& key) const {
+    const int code = key.key();
+    const bool letterOrDigit = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
+    if (!letterOrDigit) return nullptr;
+
+    const Qt::KeyboardModifiers held = key.modifiers() & kHeld & ~Qt::ShiftModifier;  // either case
+    QWidget* focus = QApplication::focusWidget();
+    const bool onButton = qobject_cast<QPushButton*>(focus) || qobject_cast<QCheckBox*>(focus);
+    if (!(held == Qt::AltModifier || (held == Qt::NoModifier && onButton))) return nullptr;
+
+    const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(code)));
+    // Controls on a page that is not shown are hidden, and never answer.
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || !widget->isEnabled()) continue;
+        const QString caption = CaptionOf(widget);
+        if (!caption.isEmpty() && QKeySequence::mnemonic(caption) == wanted) return widget;
+    }
+    return nullptr;
+}
+
+}  // namespace kelvaro

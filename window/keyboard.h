@@ -1,0 +1,45 @@
+// The window's keyboard rules beyond Qt's own focus handling: Enter for the
+// shown mode's Generate, Ctrl+Tab between modes, and accelerators.
+#pragma once
+
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <vector>
+
+namespace kelvaro {
+
+// One page of the left tabbed control: the button Enter clicks while it is
+// shown, and the field that takes the focus when the page is entered by Ctrl+Tab.
+struct ModePage {
+    QWidget* page;
+    QPushButton* generate;
+    QLineEdit* firstField;
+};
+
+class KeyboardRules : public QObject {
+    Q_OBJECT
+public:
+    KeyboardRules(QWidget* window, QTabWidget* modes, std::vector<ModePage> pages);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool handleEnter(const QKeyEvent& key) const;
+    bool handleCtrlTab(const QKeyEvent& key) const;
+    QWidget* acceleratorTarget(const QKeyEvent& key) const;
+    const ModePage* shownPage() const;
+
+    QPointer<QWidget> window_;
+    QPointer<QTabWidget> modes_;
+    std::vector<ModePage> pages_;
+};
+
+// Clicks a button or moves the focus to a label's field with its text
+// selected; the focus stays where it was for a button.
+void ActivateAccelerator(QWidget* target);
+
+}  // namespace kelvaro
