@@ -12,6 +12,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic fonts-liberation2
   # the X test bench: server, window manager, keyboard, clipboard, screenshots
   xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
+  # sanitizers and fuzzing (clang with its runtime), install checks, packaging
+  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -26,9 +26,6 @@ for _ in $(seq 100); do [ -s "$workdir/display" ] && break; sleep 0.05; done
 [ -s "$workdir/display" ] || { echo "Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$workdir/display")"
 
-# Qt takes the screen density from Xft.dpi, not from the X server.
-echo "Xft.dpi: $dpi" | xrdb -merge
-
 HOME="$workdir" openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it owns the screen's WM selection.
@@ -37,6 +34,9 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
-unset QT_QPA_PLATFORM
+# Qt takes the screen density from Xft.dpi, not from the X server. Set after
+# the window manager has started, as its start-up replaces the resources.
+echo "Xft.dpi: $dpi" | xrdb -nocpp -merge
+
 export QT_QPA_PLATFORM=xcb
 "$@"

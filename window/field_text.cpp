@@ -99,12 +99,21 @@ qsizetype EncodedLength(Iconv& toCodePage, QStringView text) {
     return bytes ? static_cast<qsizetype>(bytes->size()) : -1;
 }
 
-// The number of UTF-16 units at the start of `text` that have a code and
-// take at most `budget` bytes, stopping at the first character that does not.
+// Bytes of `text` in a one-line field, or -1. A line break has a code but
+// no place in one line: a pasted text ends at its first line, as a
+// keyword copied with its line's end must not silently gain a byte.
+qsizetype FieldLength(Iconv& toCodePage, QStringView text) {
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        return -1;
+    return EncodedLength(toCodePage, text);
+}
+
+// The number of UTF-16 units at the start of `text` that a field takes
+// within `budget` bytes, stopping at the first character it does not.
 qsizetype FittingLength(Iconv& toCodePage, QStringView text, qsizetype budget) {
     qsizetype units = 0;
     for (; units < text.size(); ++units) {
-        const qsizetype bytes = EncodedLength(toCodePage, text.mid(units, 1));
+        const qsizetype bytes = FieldLength(toCodePage, text.mid(units, 1));
         if (bytes < 0 || bytes > budget)
             break;
         budget -= bytes;
@@ -117,7 +126,7 @@ qsizetype Budget(int maxBytes) {
 }
 
 bool Fits(Iconv& toCodePage, QStringView text, int maxBytes) {
-    const qsizetype bytes = EncodedLength(toCodePage, text);
+    const qsizetype bytes = FieldLength(toCodePage, text);
     return bytes >= 0 && bytes <= Budget(maxBytes);
 }
 
@@ -211,8 +220,8 @@ QValidator::State ByteLimitValidator::validate(QString& text, int& pos) const {
     if (insertion) {
         const QStringView head = QStringView(text).left(insertion->start);
         const QStringView tail = QStringView(text).mid(insertion->end);
-        const qsizetype headBytes = EncodedLength(toCodePage, head);
-        const qsizetype tailBytes = EncodedLength(toCodePage, tail);
+        const qsizetype headBytes = FieldLength(toCodePage, head);
+        const qsizetype tailBytes = FieldLength(toCodePage, tail);
         const qsizetype budget = Budget(maxBytes_);
         if (headBytes >= 0 && tailBytes >= 0 && headBytes <= budget - tailBytes) {
             const QStringView inserted =

@@ -66,6 +66,9 @@ private slots:
     void byteLimits_data();
     void byteLimits();
     void buddies();
+    void icon_data();
+    void icon();
+    void density();
     void errorBoxText_data();
     void errorBoxText();
     void failureInHandlerShowsBoxAndWindowGoesOn();
@@ -143,7 +146,10 @@ void FormTest::window() {
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(form->frameGeometry().topLeft(), QPoint(192, 107));
+    // At a fractional screen ratio the place is rounded to whole screen pixels.
+    const QPoint place = form->frameGeometry().topLeft();
+    QVERIFY2((place - QPoint(192, 107)).manhattanLength() <= (form->devicePixelRatio() == 1.0 ? 0 : 1),
+             qPrintable(QStringLiteral("%1,%2").arg(place.x()).arg(place.y())));
     QCOMPARE(form->palette().color(QPalette::Window), form->palette().color(QPalette::Button));
     for (const char* name : {"edtImgPwd", "edtRandomPwd"}) {
         const QLineEdit* field = Child<QLineEdit>(*form, name);
@@ -209,6 +215,46 @@ void FormTest::buddies() {
     QCOMPARE(Child<QLabel>(*form, "Label2")->buddy(), Child<QWidget>(*form, "edtKey2"));
     QCOMPARE(Child<QLabel>(*form, "Label3")->buddy(), Child<QWidget>(*form, "edtImgPwd"));
     QCOMPARE(Child<QLabel>(*form, "Label5")->buddy(), Child<QWidget>(*form, "edtRandomPwd"));
+}
+
+void FormTest::icon_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("16") << 16;
+    QTest::newRow("32") << 32;
+}
+
+// The icon compiled in (XPM, its source) and the one installed for desktops
+// (PNG) are the same picture, of at most 16 colours.
+void FormTest::icon() {
+    QFETCH(int, size);
+    const QImage compiled(QStringLiteral(":/icons/kelvaro-%1.xpm").arg(size));
+    const QImage installed(QStringLiteral(KELVARO_RESOURCES_DIR "/kelvaro-%1.png").arg(size));
+    QCOMPARE(compiled.size(), QSize(size, size));
+    // Premultiplied, so that every fully transparent pixel compares as one colour;
+    // pixel by pixel, as the PNG also carries a colour space the XPM has not.
+    const QImage pixels = compiled.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage other = installed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(other.size(), pixels.size());
+    QSet<QRgb> colours;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            QCOMPARE(other.pixel(x, y), pixels.pixel(x, y));
+            colours.insert(pixels.pixel(x, y));
+        }
+    }
+    QVERIFY(colours.size() <= 16);
+    QVERIFY(QApplication::windowIcon().availableSizes().contains(QSize(size, size)));
+}
+
+// Run at 144 dpi too: the whole window scales by 1.5, places and fonts alike.
+void FormTest::density() {
+    const qreal expected = qEnvironmentVariableIsSet("KELVARO_EXPECT_DPR") ? qgetenv("KELVARO_EXPECT_DPR").toDouble() : 1.0;
+    QCOMPARE(form->devicePixelRatio(), expected);
+    const QPixmap shot = form->grab();
+    QCOMPARE(shot.size(), (QSizeF(442, 249) * expected).toSize());
+    // Places and fonts stay in design pixels; the ratio turns them into screen pixels.
+    QCOMPARE(QFontInfo(form->font()).pixelSize(), 12);
+    QCOMPARE(kelvaro::testing::Child<QWidget>(*form, "btnEnd")->geometry(), QRect(360, 216, 63, 22));
 }
 
 void FormTest::errorBoxText_data() {
