@@ -1,12 +1,15 @@
 #include "Main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QMimeData>
 #include <QPalette>
 #include <QTabBar>
 #include <QToolTip>
 
+#include "application.h"
 #include "field_click.h"
 #include "field_text.h"
 #include "hints.h"
@@ -26,6 +29,17 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// Labels and check boxes keep their place but grow to show their whole text,
+// as the free Japanese face sets Latin text a little wider than the face the
+// sizes were drawn for.
+void GrowToFitText(const QWidget* window) {
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(control) && !qobject_cast<QCheckBox*>(control)) continue;
+        const int needed = control->sizeHint().width();
+        if (needed > control->width()) control->resize(needed, control->height());
+    }
+}
 
 // Writing the same text again would still reset the caret and selection.
 void WriteField(QLineEdit* field, std::string_view bytes) {
@@ -91,6 +105,7 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     ui->Label8->setFont(WesternSerifFont(12));
     ui->Label9->setFont(WesternSerifFont(12));
     ui->Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    GrowToFitText(this);
 
     // Field limits count code page 932 bytes; a double-byte character counts two.
     LimitFieldBytes(ui->edtKey1, 32);
@@ -142,30 +157,40 @@ void TForm1::writeDigitsSwitch(bool digits) {
     if (digits && !ui->chkNumber->isChecked()) ui->chkNumber->setChecked(true);
 }
 
+// The actions that can fail (a field's text, memory, the clipboard) show the
+// failure in the error box, after the busy cursor is gone.
 void TForm1::btnImagePwdClick() {
-    BusyCursor busy;
-    const std::string lengthText = FieldBytes(*ui->edtLen);
-    const std::string keyword1 = FieldBytes(*ui->edtKey1);
-    const std::string keyword2 = FieldBytes(*ui->edtKey2);
-    const ImagePwdResult result = MakeImagePwd(engine_, readSettings(lengthText), keyword1, keyword2);
-    writeDigitsSwitch(result.digits);
-    WriteField(ui->edtKey2, result.keyword2Text);
-    WriteField(ui->edtLen, result.lengthText);
-    WriteField(ui->edtImgPwd, result.password);
+    ReportFailures([this] {
+        BusyCursor busy;
+        const std::string lengthText = FieldBytes(*ui->edtLen);
+        const std::string keyword1 = FieldBytes(*ui->edtKey1);
+        const std::string keyword2 = FieldBytes(*ui->edtKey2);
+        const ImagePwdResult result = MakeImagePwd(engine_, readSettings(lengthText), keyword1, keyword2);
+        writeDigitsSwitch(result.digits);
+        WriteField(ui->edtKey2, result.keyword2Text);
+        WriteField(ui->edtLen, result.lengthText);
+        WriteField(ui->edtImgPwd, result.password);
+    });
 }
 
 void TForm1::btnRandomPwdClick() {
-    BusyCursor busy;
-    const std::string lengthText = FieldBytes(*ui->edtLen);
-    const RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText));
-    writeDigitsSwitch(result.digits);
-    WriteField(ui->edtLen, result.lengthText);
-    WriteField(ui->edtRandomPwd, result.password);
+    ReportFailures([this] {
+        BusyCursor busy;
+        const std::string lengthText = FieldBytes(*ui->edtLen);
+        const RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText));
+        writeDigitsSwitch(result.digits);
+        WriteField(ui->edtLen, result.lengthText);
+        WriteField(ui->edtRandomPwd, result.password);
+    });
 }
 
-void TForm1::btnCopyImgPwdClick() { CopyResult(ui->edtImgPwd); }
+void TForm1::btnCopyImgPwdClick() {
+    ReportFailures([this] { CopyResult(ui->edtImgPwd); });
+}
 
-void TForm1::btnCopyRandomPwdClick() { CopyResult(ui->edtRandomPwd); }
+void TForm1::btnCopyRandomPwdClick() {
+    ReportFailures([this] { CopyResult(ui->edtRandomPwd); });
+}
 
 void TForm1::edtImgPwdClick() { ui->edtImgPwd->selectAll(); }
 

@@ -2,7 +2,6 @@
 
 #include <QIcon>
 #include <QMessageBox>
-#include <exception>
 
 #include "hints.h"
 
@@ -41,14 +40,9 @@ KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(ar
 }
 
 bool KelvaroApplication::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& failure) {
-        ShowErrorBox(failure.what());
-    } catch (...) {
-        ShowErrorBox("Unknown failure");
-    }
-    return true;
+    bool handled = true;
+    ReportFailures([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
 }
 
 }  // namespace kelvaro

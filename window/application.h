@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,23 @@ std::string ErrorBoxText(std::string_view message);
 // title, with one OK button. A box already showing is not stacked upon.
 void ShowErrorBox(std::string_view message);
 
+// Runs an action of the window and shows any failure that escapes it in the
+// error box. Failures are caught here, at the handler, so that they never
+// unwind through the toolkit's own frames (which would leak what those hold).
+template <typename Action>
+void ReportFailures(Action&& action) noexcept {
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        ShowErrorBox(failure.what());
+    } catch (...) {
+        ShowErrorBox("Unknown failure");
+    }
+}
+
 // Titles the application "Kelvaro", sets the hint timings and catches any
-// failure that escapes an event handler: it is shown in the error box and the
-// event loop goes on.
+// failure that still escapes an event handler: it is shown in the error box
+// and the event loop goes on.
 class KelvaroApplication : public QApplication {
     Q_OBJECT
 public:

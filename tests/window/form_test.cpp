@@ -88,6 +88,7 @@ void FormTest::controls_data() {
     row("Image1", "QLabel", "Form1", {4, 208, 32, 32}, none, none);
     row("Label7", "QLabel", "Form1", {32, 204, 128, 23}, "Kelvaro", "パスワード生成ツール");
     row("Label8", "QLabel", "Form1", {168, 209, 61, 15}, "Version 1.00", none);
+    row("Label9", "QLabel", "Form1", {32, 226, 262, 15}, "Copyright (C) 2026 The Kelvaro developers", none);
     row("btnEnd", "QPushButton", "Form1", {360, 216, 63, 22}, "Quit(&Q)", "終了");
     row("PageControl1", "QTabWidget", "Form1", {4, 4, 273, 197}, none, none);
     row("Label1", "QLabel", "TabSheet1", {8, 4, 69, 12}, "Keyword1(&1)：", none);
@@ -129,7 +130,15 @@ void FormTest::controls() {
     const QWidget* control = Child<QWidget>(*form, QTest::currentDataTag());
     QCOMPARE(control->metaObject()->className(), className.toLatin1());
     QCOMPARE(DesignParent(control), parent);
-    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(control->pos(), geometry.topLeft());
+    QCOMPARE(control->height(), geometry.height());
+    if (qobject_cast<const QLabel*>(control) || qobject_cast<const QCheckBox*>(control)) {
+        // Grown where the font needs it, so that no text is cut off.
+        QVERIFY(control->width() >= geometry.width());
+        QVERIFY(control->width() >= control->sizeHint().width());
+    } else {
+        QCOMPARE(control->width(), geometry.width());
+    }
     QCOMPARE(TextOf(control), text);
     QCOMPARE(control->toolTip(), hint);
 }
