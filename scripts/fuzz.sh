@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
+# and gives each a bounded run: first once over its committed seed corpus (a
+# regression check), then for KELVARO_FUZZ_SECONDS (default 60) on a copy of
+# that corpus in the build folder, so the committed corpus never grows by itself.
+# Exits non-zero, naming the reproducer, if any fuzzer finds a failing input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${KELVARO_FUZZ_SECONDS:-60}"
+fuzzers=(read_whole_number password)
+
+bash scripts/deps.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+bin_dir="$PWD/build/fuzz/tests/fuzz"
+run_dir="$PWD/build/fuzz/fuzz-runs"
+options=(-timeout=10 -rss_limit_mb=2048 -print_final_stats=1)
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+failed=0
+
+# Prints the reproducers a run left, and the end of its log.
+report_failure() {
+  local name="$1" log="$2" artifacts="$3"
+  echo "FAIL: ${name}_fuzzer found a failing input (log: $log)"
+  tail -n 30 "$log" | sed 's/^/  | /'
+  local found=0
+  for f in "$artifacts"/*; do
+    [ -e "$f" ] || continue
+    found=1
+    echo "  reproducer: $f"
+    echo "  replay: $bin_dir/${name}_fuzzer $f"
+  done
+  [ "$found" -eq 1 ] || echo "  (no reproducer file written; see the log)"
+  failed=1
+}
+
+for name in "${fuzzers[@]}"; do
+  binary="$bin_dir/${name}_fuzzer"
+  seeds="tests/fuzz/corpus/$name"
+  work="$run_dir/$name"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+
+  echo "== ${name}_fuzzer: the committed corpus once"
+  if ! "$binary" "${options[@]}" -runs=0 -artifact_prefix="$work/artifacts/" "$seeds" \
+      >"$work/regression.log" 2>&1; then
+    report_failure "$name" "$work/regression.log" "$work/artifacts"
+    continue
+  fi
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$work/regression.log" | tail -n 1 || true
+
+  echo "== ${name}_fuzzer: ${seconds} s on a copy of the corpus"
+  cp -R "$seeds/." "$work/corpus/"
+  if ! "$binary" "${options[@]}" -max_total_time="$seconds" -artifact_prefix="$work/artifacts/" \
+      "$work/corpus" >"$work/fuzz.log" 2>&1; then
+    report_failure "$name" "$work/fuzz.log" "$work/artifacts"
+    continue
+  fi
+  grep -E '^#[0-9]+[[:space:]]+DONE' "$work/fuzz.log" | tail -n 1 || tail -n 1 "$work/fuzz.log"
+  grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$work/fuzz.log" | sed 's/^/   /' || true
+done
+
+if [ "$failed" -ne 0 ]; then
+  echo "fuzzing found failures"
+  exit 1
+fi
+echo "fuzzing passed: ${fuzzers[*]}"
