@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "kelvaro/composer.h"
 #include "kelvaro/image_pwd.h"
 #include "kelvaro/pwd_random.h"
@@ -24,29 +25,9 @@
 
 namespace {
 
-const std::uint8_t* g_data = nullptr;  // the input under test, printed when a check fails
-std::size_t g_size = 0;
+std::string Quoted(const std::string& text) { return '"' + text + '"'; }
 
-[[noreturn]] void Fail(const char* condition, int line) {
-    std::fprintf(stderr, "\nCHECK failed at %s:%d: %s\ninput bytes:", __FILE__, line, condition);
-    for (std::size_t i = 0; i < g_size; ++i) std::fprintf(stderr, " %02X", g_data[i]);
-    std::fputc('\n', stderr);
-    std::abort();
-}
-
-#define CHECK(condition) \
-    do {                                           \
-        if (!(condition)) Fail(#condition, __LINE__); \
-    } while (false)
-
-#define CHECK_EQ_TEXT(actual, expected)                                                     \
-    do {                                                                                    \
-        const std::string a_(actual), e_(expected);                                         \
-        if (a_ != e_) {                                                                     \
-            std::fprintf(stderr, "\ngot \"%s\", expected \"%s\"\n", a_.c_str(), e_.c_str()); \
-            Fail(#actual " == " #expected, __LINE__);                                       \
-        }                                                                                   \
-    } while (false)
+#define CHECK_EQ_TEXT(actual, expected) CHECK_EQUAL(std::string(actual), std::string(expected), Quoted)
 
 constexpr std::int64_t kClockSeconds = 1'700'000'000;
 
@@ -161,8 +142,7 @@ std::string SwapCase(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kelvaro;
-    g_data = data;
-    g_size = size;
+    kelvaro::fuzz::g_input = {reinterpret_cast<const char*>(data), size};
     const Input in = Split(data, size);
     const PwdSettings settings{in.upper, in.lower, in.digits, in.lengthText};
 

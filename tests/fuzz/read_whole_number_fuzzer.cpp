@@ -9,49 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "kelvaro/image_pwd.h"
 #include "kelvaro/settings.h"
 
 namespace {
 
-std::string_view g_input;  // the text under test, printed when a check fails
-
-void PrintEscaped(std::string_view text) {
-    std::fputc('"', stderr);
-    for (unsigned char c : text) {
-        if (c >= 32 && c < 127 && c != '"' && c != '\\') {
-            std::fputc(c, stderr);
-        } else {
-            std::fprintf(stderr, "\\x%02X", c);
-        }
-    }
-    std::fputc('"', stderr);
-}
-
-[[noreturn]] void Fail(const char* condition, int line) {
-    std::fprintf(stderr, "\nCHECK failed at %s:%d: %s\ninput: ", __FILE__, line, condition);
-    PrintEscaped(g_input);
-    std::fputc('\n', stderr);
-    std::abort();
-}
-
-#define CHECK(condition) \
-    do {                                           \
-        if (!(condition)) Fail(#condition, __LINE__); \
-    } while (false)
-
 std::string Describe(std::optional<std::int32_t> value) {
     return value ? std::to_string(*value) : std::string("none");
 }
 
-#define CHECK_SAME_NUMBER(actual, expected)                                                   \
-    do {                                                                                      \
-        const std::optional<std::int32_t> a_ = (actual), e_ = (expected);                     \
-        if (a_ != e_) {                                                                       \
-            std::fprintf(stderr, "\ngot %s, expected %s\n", Describe(a_).c_str(), Describe(e_).c_str()); \
-            Fail(#actual " == " #expected, __LINE__);                                         \
-        }                                                                                     \
-    } while (false)
+#define CHECK_SAME_NUMBER(actual, expected) \
+    CHECK_EQUAL(std::optional<std::int32_t>(actual), std::optional<std::int32_t>(expected), Describe)
 
 // The value of a hexadecimal digit in either case, or -1.
 int HexValue(char c) {
@@ -150,21 +119,21 @@ void CheckEdges(std::string_view text) {
                                      -4294967296ll + offset};
     for (const std::int64_t value : decimals) {
         const std::string written = std::to_string(value);
-        g_input = written;
+        kelvaro::fuzz::g_input = written;
         CHECK_SAME_NUMBER(kelvaro::ReadWholeNumber(written), ModelNumber(written));
     }
     char hex[32];
     std::snprintf(hex, sizeof hex, "$%llX", static_cast<unsigned long long>(0xFFFFFFFFll + offset));
-    g_input = hex;
+    kelvaro::fuzz::g_input = hex;
     CHECK_SAME_NUMBER(kelvaro::ReadWholeNumber(hex), ModelNumber(hex));
-    g_input = text;
+    kelvaro::fuzz::g_input = text;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    g_input = text;
+    kelvaro::fuzz::g_input = text;
     const std::optional<std::int32_t> expected = ModelNumber(text);
 
     CHECK_SAME_NUMBER(kelvaro::ReadWholeNumber(text), expected);
