@@ -2,11 +2,11 @@
 
 #include <QIcon>
 #include <QMessageBox>
+#include <QPixmap>
 
 #include "hints.h"
-
-// The icon is compiled into this library, which a static link does not register by itself.
-static void RegisterResources() { Q_INIT_RESOURCE(resources); }
+#include "kelvaro-16.xpm"
+#include "kelvaro-32.xpm"
 
 namespace kelvaro {
 
@@ -27,15 +27,19 @@ void ShowErrorBox(std::string_view message) {
     showing = false;
 }
 
+QIcon AppIcon() {
+    // Read from the arrays compiled in, so that start-up loads no image plugin.
+    QIcon icon;
+    icon.addPixmap(QPixmap(kelvaro_16_xpm));
+    icon.addPixmap(QPixmap(kelvaro_32_xpm));
+    return icon;
+}
+
 KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kelvaro"));
     setApplicationDisplayName(QStringLiteral("Kelvaro"));
     setApplicationVersion(QStringLiteral("1.00"));
-    RegisterResources();
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/kelvaro-16.xpm"));
-    icon.addFile(QStringLiteral(":/icons/kelvaro-32.xpm"));
-    setWindowIcon(icon);
+    setWindowIcon(AppIcon());
     UseHintTimings();
 }
 

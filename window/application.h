@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ std::string ErrorBoxText(std::string_view message);
 // Shows a failure in a modal critical box captioned with the application's
 // title, with one OK button. A box already showing is not stacked upon.
 void ShowErrorBox(std::string_view message);
+
+// The program's icon, a gold key, at 16 and 32 pixels.
+QIcon AppIcon();
 
 // Runs an action of the window and shows any failure that escapes it in the
 // error box. Failures are caught here, at the handler, so that they never

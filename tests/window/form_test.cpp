@@ -12,6 +12,8 @@
 #include <QToolTip>
 
 #include "Main.h"
+#include "kelvaro-16.xpm"
+#include "kelvaro-32.xpm"
 #include "window_test.h"
 
 using namespace kelvaro;
@@ -236,7 +238,7 @@ void FormTest::icon_data() {
 // (PNG) are the same picture, of at most 16 colours.
 void FormTest::icon() {
     QFETCH(int, size);
-    const QImage compiled(QStringLiteral(":/icons/kelvaro-%1.xpm").arg(size));
+    const QImage compiled(size == 16 ? kelvaro_16_xpm : kelvaro_32_xpm);
     const QImage installed(QStringLiteral(KELVARO_RESOURCES_DIR "/kelvaro-%1.png").arg(size));
     QCOMPARE(compiled.size(), QSize(size, size));
     // Premultiplied, so that every fully transparent pixel compares as one colour;
