@@ -9,7 +9,7 @@ packages=(
   # engine tests and benchmarks
   googletest libgtest-dev libbenchmark-dev
   # the window: Qt 6 Widgets, and the fonts its layout is measured in
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic fonts-liberation2
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev fonts-ipafont-gothic fonts-liberation2
   # the X test bench: server, window manager, keyboard, clipboard, screenshots
   xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
   # sanitizers and fuzzing (clang with its runtime), install checks, packaging
