@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up benchmark: Kelvaro against qt_floor, an empty Qt window of the same
-# size. For each run it measures the wall time from launch until the window is
+# size, and against the same window with one line of Japanese text. For each run it measures the wall time from launch until the window is
 # viewable and the peak resident memory (VmHWM) 300 ms later, then stops the
 # program. Runs alternate between the two programs; medians are printed as a
 # Markdown table at the end.
@@ -37,8 +37,10 @@ XDG_RUNTIME_DIR=$(mktemp -d)
 export XDG_RUNTIME_DIR
 trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
 
-measure() {  # name title program
-  "$probe" "$2" "$settle_ms" "$3" >>"$out/$1.txt" 2>>"$out/$1.log"
+measure() {  # name title program [args...]
+  local name=$1
+  shift
+  "$probe" "$1" "$settle_ms" "${@:2}" >>"$out/$name.txt" 2>>"$out/$name.log"
 }
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -51,14 +53,16 @@ for ((i = 1; i <= runs; i++)); do
   if ((i % 2)); then
     measure kelvaro "Kelvaro" "$kelvaro"
     measure qt_floor "Kelvaro floor" "$floor"
+    measure qt_floor_text "Kelvaro floor" "$floor" text
   else
+    measure qt_floor_text "Kelvaro floor" "$floor" text
     measure qt_floor "Kelvaro floor" "$floor"
     measure kelvaro "Kelvaro" "$kelvaro"
   fi
   printf '.' >&2
 done
 echo >&2
-for name in kelvaro qt_floor; do
+for name in kelvaro qt_floor qt_floor_text; do
   [ -s "$out/$name.log" ] && { echo "$name wrote to stderr:"; sort "$out/$name.log" | uniq -c; }
 done
 
@@ -67,11 +71,12 @@ median() {  # file key
     awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 row() {  # label key divisor decimals
-  local k f
+  local k f t
   k=$(median "$out/kelvaro.txt" "$2")
   f=$(median "$out/qt_floor.txt" "$2")
-  awk -v l="$1" -v k="$k" -v f="$f" -v d="$3" -v p="$4" \
-    'BEGIN { printf "| %s | %.*f | %.*f | %.2f |\n", l, p, k / d, p, f / d, k / f }'
+  t=$(median "$out/qt_floor_text.txt" "$2")
+  awk -v l="$1" -v k="$k" -v f="$f" -v t="$t" -v d="$3" -v p="$4" \
+    'BEGIN { printf "| %s | %.*f | %.*f | %.2f | %.*f | %.2f |\n", l, p, k / d, p, f / d, k / f, p, t / d, k / t }'
 }
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n1)
@@ -79,8 +84,8 @@ qt=$(dpkg-query -W -f '${Version}' libqt6core6 2>/dev/null || echo unknown)
 echo
 echo "Start-up, $runs runs of each, alternating; medians. Raw runs: $out/"
 echo
-echo "| measure | kelvaro | qt_floor | kelvaro / floor |"
-echo "|---|---:|---:|---:|"
+echo "| measure | kelvaro | qt_floor | kelvaro / floor | qt_floor text | kelvaro / floor text |"
+echo "|---|---:|---:|---:|---:|---:|"
 row "launch to window viewable (ms)" map_ms 1 1
 row "peak resident memory, VmHWM ${settle_ms} ms after (MiB)" hwm_kib 1024 1
 row "VmHWM when viewable (MiB)" hwm_mapped_kib 1024 1
