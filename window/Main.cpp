@@ -121,12 +121,12 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
         pages->setFocusProxy(nullptr);
         pages->setFocusPolicy(Qt::NoFocus);
     }
-    const QWidget* order[] = {ui->PageControl1->tabBar(), ui->edtKey1, ui->edtKey2, ui->edtImgPwd, ui->btnImagePwd,
+    QWidget* const order[] = {ui->PageControl1->tabBar(), ui->edtKey1, ui->edtKey2, ui->edtImgPwd, ui->btnImagePwd,
                               ui->btnCopyImgPwd, ui->edtRandomPwd, ui->btnRandomPwd, ui->btnCopyRandomPwd,
                               ui->PageControl2->tabBar(), ui->chkUpperCase, ui->chkLowerCase, ui->chkNumber,
                               ui->edtLen, ui->chkToolTip, ui->btnEnd};
     for (std::size_t i = 1; i < std::size(order); ++i) {
-        setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+        setTabOrder(order[i - 1], order[i]);
     }
 
     hints_ = new HintSwitch(this, ui->chkToolTip);
