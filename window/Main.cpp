@@ -117,9 +117,11 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     // The tab order, one cycle for both modes: controls of the hidden page are
     // passed over. A tab strip is a stop; its tabbed control is none, so it no
     // longer hands the focus on to the strip (which would make it a stop too).
+    // A click on a tab gives the strip the focus, as a native tab control does.
     for (QTabWidget* pages : {ui->PageControl1, ui->PageControl2}) {
         pages->setFocusProxy(nullptr);
         pages->setFocusPolicy(Qt::NoFocus);
+        pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     }
     QWidget* const order[] = {ui->PageControl1->tabBar(), ui->edtKey1, ui->edtKey2, ui->edtImgPwd, ui->btnImagePwd,
                               ui->btnCopyImgPwd, ui->edtRandomPwd, ui->btnRandomPwd, ui->btnCopyRandomPwd,

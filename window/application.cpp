@@ -16,14 +16,18 @@ std::string ErrorBoxText(std::string_view message) {
     return text;
 }
 
-void ShowErrorBox(std::string_view message) {
+void ShowErrorBox(std::string_view message) noexcept {
     static bool showing = false;
     if (showing) return;  // a failure while the box is up (say, in painting) must not pile up boxes
     showing = true;
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    QString::fromUtf8(ErrorBoxText(message)), QMessageBox::Ok, QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    try {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                        QString::fromUtf8(ErrorBoxText(message)), QMessageBox::Ok, QApplication::activeWindow());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    } catch (...) {
+        // Not even the box could be made (memory is gone): nothing is left to show it with.
+    }
     showing = false;
 }
 

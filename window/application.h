@@ -16,7 +16,7 @@ std::string ErrorBoxText(std::string_view message);
 
 // Shows a failure in a modal critical box captioned with the application's
 // title, with one OK button. A box already showing is not stacked upon.
-void ShowErrorBox(std::string_view message);
+void ShowErrorBox(std::string_view message) noexcept;
 
 // The program's icon, a gold key, at 16 and 32 pixels.
 QIcon AppIcon();

@@ -56,23 +56,40 @@ bool HintSwitch::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel:
         QToolTip::hideText();
         return false;
-    case QEvent::ToolTip:
-        break;
+    case QEvent::Leave:
+        if (watched == visited_) visited_ = nullptr;
+        return false;
+    case QEvent::ToolTip: {
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (!control || !window_ || control->window() != window_) return false;
+        return showHint(control, event);
+    }
     default:
         return false;
     }
+}
 
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || !window_ || widget->window() != window_) return false;
-    QWidget* owner = HintOwner(widget, window_);
-    if (!owner) return false;  // nothing to show; Qt's own handling shows nothing either
-    if (!on_ && owner != alwaysShown_) {
-        QToolTip::hideText();
-        event->ignore();  // not shown, so Qt does not treat the next control's hint as immediate
+// Handles the toolkit's request to show the hint of `control`, the control
+// under the pointer. An ignored request is neither shown nor lets the next
+// control's hint come at once.
+bool HintSwitch::showHint(QWidget* control, QEvent* event) {
+    const QPoint at = static_cast<QHelpEvent*>(event)->globalPos();
+    // Qt hands a declined request on to each enclosing control in turn; they decline it too.
+    const bool handedOn = declined_ && control->isAncestorOf(declined_) && at == declinedAt_;
+    QWidget* owner = HintOwner(control, window_);
+    if (!owner && !handedOn) return false;  // nothing to show; Qt's own handling shows nothing either
+    if (handedOn || control == visited_ || (!on_ && owner != alwaysShown_)) {
+        // Shown once this visit (up, timed out or removed), or switched off.
+        if (!handedOn && control != visited_) QToolTip::hideText();
+        declined_ = control;
+        declinedAt_ = at;
+        event->ignore();
         return true;
     }
-    const auto* help = static_cast<QHelpEvent*>(event);
-    QToolTip::showText(help->globalPos(), owner->toolTip(), owner, QRect(), kHintShowMs);
+    visited_ = control;
+    // Shown for the control itself, not its owner, so that moving between a
+    // control and the frame whose hint it borrows shows the hint afresh.
+    QToolTip::showText(at, owner->toolTip(), control, QRect(), kHintShowMs);
     event->accept();
     return true;
 }

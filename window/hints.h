@@ -16,8 +16,9 @@ void UseHintTimings();
 
 // Decides which hint, if any, a control of `window` shows. A control without
 // a hint text shows its nearest enclosing control's. While the switch is off
-// only `alwaysShown` shows its hint. Any key, mouse button or wheel turn
-// removes a hint that is up.
+// only `alwaysShown` shows its hint. A hint shows once per visit of the
+// pointer to a control: after its time, or after any key, mouse button or
+// wheel turn removed it, it comes back only when the pointer has left.
 class HintSwitch : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +31,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool showHint(QWidget* control, QEvent* event);
+
     QPointer<QWidget> window_;
     QPointer<QWidget> alwaysShown_;
+    QPointer<QWidget> visited_;   // the control whose hint showed during the pointer's present visit
+    QPointer<QWidget> declined_;  // the last control whose request was declined, and where
+    QPoint declinedAt_;
     bool on_ = false;
 };
 

@@ -11,6 +11,15 @@ namespace kelvaro {
 namespace {
 
 constexpr Qt::KeyboardModifiers kHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+// Enter counts as plain while none of these is held.
+constexpr Qt::KeyboardModifiers kEnterHeld = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+bool IsLetterOrDigit(int key) { return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9); }
+
+// Alt with a letter or digit, in either case: an accelerator, or nothing at all.
+bool IsAltLetter(const QKeyEvent& key) {
+    return IsLetterOrDigit(key.key()) && (key.modifiers() & kHeld & ~Qt::ShiftModifier) == Qt::AltModifier;
+}
 
 bool IsEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
 
@@ -62,12 +71,15 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (type != QEvent::KeyPress) return false;
+    // An Alt letter that no shown control answers to does nothing; a field
+    // would otherwise take its character.
+    if (IsAltLetter(key)) return true;
     return handleEnter(key) || handleCtrlTab(key);
 }
 
 bool KeyboardRules::handleEnter(const QKeyEvent& key) const {
     if (!IsEnter(key)) return false;
-    if (key.modifiers() & kHeld) return true;  // Enter with a modifier held does nothing
+    if (key.modifiers() & kEnterHeld) return true;  // Enter with Shift, Ctrl or Alt held does nothing
     // A focused push button clicks itself (every button is an auto-default one).
     if (qobject_cast<QPushButton*>(QApplication::focusWidget())) return false;
     if (const ModePage* page = shownPage()) page->generate->click();
@@ -104,13 +116,12 @@ bool KeyboardRules::handleCtrlTab(const QKeyEvent& key) const {
 
 QWidget* KeyboardRules::acceleratorTarget(const QKeyEvent& key) const {
     const int code = key.key();
-    const bool letterOrDigit = (code >= Qt::Key_A && code <= Qt::Key_Z) || (code >= Qt::Key_0 && code <= Qt::Key_9);
-    if (!letterOrDigit) return nullptr;
+    if (!IsLetterOrDigit(code)) return nullptr;
 
     const Qt::KeyboardModifiers held = key.modifiers() & kHeld & ~Qt::ShiftModifier;  // either case
     QWidget* focus = QApplication::focusWidget();
     const bool onButton = qobject_cast<QPushButton*>(focus) || qobject_cast<QCheckBox*>(focus);
-    if (!(held == Qt::AltModifier || (held == Qt::NoModifier && onButton))) return nullptr;
+    if (!(IsAltLetter(key) || (held == Qt::NoModifier && onButton))) return nullptr;
 
     const QKeySequence wanted(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(code)));
     // Controls on a page that is not shown are hidden, and never answer.

@@ -65,6 +65,7 @@ private slots:
     void clickSelectsResult();
     void hints();
     void hintTimings();
+    void hintShowsOncePerVisit();
     void keyboard_data();
     void keyboard();
     void tabOrder_data();
@@ -207,15 +208,19 @@ void ActionsTest::busyCursorOnEveryPath() {
     edit("edtKey1")->setValidator(nullptr);
     edit("edtKey1")->setText(QStringLiteral("é"));
     QString boxText;
+    bool busyUnderBox = true;
     QTimer::singleShot(0, this, [&] {
         QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         boxText = box->text();
+        busyUnderBox = QApplication::overrideCursor() != nullptr;
         box->button(QMessageBox::Ok)->click();
     });
     QTest::mouseClick(c<QPushButton>("btnImagePwd"), Qt::LeftButton);
     QTRY_VERIFY(!boxText.isEmpty());
+    QVERIFY(!busyUnderBox);  // the box shows with the normal cursor
     QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(edit("edtImgPwd")->text().isEmpty() || edit("edtImgPwd")->text() == QStringLiteral("AAAAAAAA"));
 }
 
 void ActionsTest::copy() {
@@ -250,8 +255,11 @@ void ActionsTest::clickSelectsResult() {
     QCOMPARE(result->selectedText(), result->text());
     QCOMPARE(FocusName(), QStringLiteral("edtImgPwd"));
 
+    // A drag inside the field selects part of it; the click that ends inside selects all.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
     result->deselect();
-    QTest::mouseDClick(result, Qt::LeftButton, {}, QPoint(30, 10));
+    QTest::mousePress(result, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(result, QPoint(30, 10));
     QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(30, 10));
     QCOMPARE(result->selectedText(), result->text());
 
@@ -330,6 +338,41 @@ void ActionsTest::hintTimings() {
     QVERIFY2(goneAfter >= 2000 && goneAfter <= 3500, qPrintable(QString::number(goneAfter)));
 }
 
+void ActionsTest::hintShowsOncePerVisit() {
+    c<QCheckBox>("chkToolTip")->click();
+    QToolTip::hideText();
+    QTest::qWait(3000);
+
+    // The pointer keeps moving on one control: its hint shows once, goes after
+    // its time and does not come back during the same visit.
+    QTest::mouseMove(edit("edtKey1"), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+    bool gone = false;
+    for (int step = 0; step < 45; ++step) {  // about 4.5 s
+        QTest::mouseMove(edit("edtKey1"), QPoint(5 + step % 2, 5));
+        QTest::qWait(100);
+        if (!QToolTip::isVisible()) gone = true;
+        QVERIFY2(!(gone && QToolTip::isVisible()), qPrintable(QString("shown again at step %1").arg(step)));
+    }
+    QVERIFY(gone);
+
+    // The next control's hint then takes the usual wait, as none is up.
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseMove(edit("edtKey2"), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+    QVERIFY2(clock.elapsed() >= 400, qPrintable(QString::number(clock.elapsed())));
+
+    // Moving from a field to the frame whose hint it borrows keeps the hint up.
+    QToolTip::hideText();
+    QTest::mouseMove(edit("edtLen"), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 2000);
+    QTest::mouseMove(c("GroupBox2"), QPoint(100, 30));
+    QTest::qWait(800);
+    QVERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("生成されるパスワードの文字数"));
+}
+
 void ActionsTest::keyboard_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("focus");
@@ -364,6 +407,9 @@ void ActionsTest::keyboard_data() {
     row("Alt+2", 0, "edtKey1", "Alt+2", "mode1 edtKey2 img- rnd- shown");
     row("Alt+1 in Mode 2", 1, "edtLen", "Alt+1", "mode2 edtLen img- rnd- shown");
     row("Alt+2 in Mode 2", 1, "btnEnd", "Alt+2", "mode2 btnEnd img- rnd- shown");
+    row("Alt+1 in Mode 2 in a field", 1, "edtLen", "Alt+1", "mode2 edtLen img- rnd- shown");
+    row("Alt with a free letter in a field", 0, "edtKey1", "Alt+X", "mode1 edtKey1 img- rnd- shown");
+    row("Meta+Enter is Enter", 0, "chkNumber", "Meta+Return", "mode1 chkNumber img rnd- shown");
     row("plain G on a button", 0, "btnCopyImgPwd", "G", "mode1 btnCopyImgPwd img rnd- shown");
     row("plain G on a check box", 0, "chkToolTip", "G", "mode1 chkToolTip img rnd- shown");
     row("plain 1 on a button", 0, "btnEnd", "1", "mode1 edtKey1 img- rnd- shown");
@@ -399,7 +445,11 @@ void ActionsTest::keyboard() {
     if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && field->objectName() != focus) {
         QCOMPARE(field->selectedText(), field->text());
     }
-    if (keys == "G" && focus == "edtKey1") QCOMPARE(edit("edtKey1")->text(), QStringLiteral("abcg"));
+    // No key typed a character anywhere, but the plain letter in a field.
+    if (!form->isVisible()) return;
+    QCOMPARE(edit("edtKey1")->text(), keys == "G" && focus == "edtKey1" ? QStringLiteral("abcg") : QStringLiteral("abc"));
+    QCOMPARE(edit("edtLen")->text(), QStringLiteral("8"));
+    QVERIFY(edit("edtKey2")->text().isEmpty() || edit("edtKey2")->text() == "0");
 }
 
 void ActionsTest::tabOrder_data() {
