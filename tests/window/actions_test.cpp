@@ -71,6 +71,7 @@ private slots:
     void tabOrder_data();
     void tabOrder();
     void focusComesBackAfterMinimise();
+    void tabClickFocusesTheStrip();
 };
 
 void ActionsTest::imagePassword_data() {
@@ -490,6 +491,16 @@ void ActionsTest::focusComesBackAfterMinimise() {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QTRY_COMPARE(FocusName(), QStringLiteral("edtKey2"));
+}
+
+void ActionsTest::tabClickFocusesTheStrip() {
+    focusOn("edtKey1");
+    QTabBar* strip = modes()->tabBar();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(1).center());
+    QCOMPARE(modes()->currentIndex(), 1);
+    QCOMPARE(FocusName(), QStringLiteral("PageControl1"));
+    press("Return");  // Enter on the strip makes the shown mode's password
+    QVERIFY(!edit("edtRandomPwd")->text().isEmpty());
 }
 
 KELVARO_TEST_MAIN(ActionsTest)
