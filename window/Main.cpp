@@ -30,6 +30,24 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The window's Japanese Gothic face, 12 px.
+QFont WindowFont() {
+    QFont font;
+    // Asked for by its Japanese name, its Western name and the metric-compatible free face.
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+QFont WesternSerifFont(int pixelSize) {
+    // Resolved to Liberation Serif, metric-compatible, where Times New Roman is absent.
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 // Labels and check boxes keep their place but grow to show their whole text,
 // as the free Japanese face sets Latin text a little wider than the face the
 // sizes were drawn for.
@@ -60,23 +78,6 @@ void CopyResult(QLineEdit* field) {
 }
 
 }  // namespace
-
-QFont WindowFont() {
-    QFont font;
-    // Asked for by its Japanese name, its Western name and the metric-compatible free face.
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(12);
-    return font;
-}
-
-QFont WesternSerifFont(int pixelSize) {
-    // Resolved to Liberation Serif, metric-compatible, where Times New Roman is absent.
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setStyleHint(QFont::Serif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
 
 TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui::TForm1), engine_(engine) {
     setFont(WindowFont());

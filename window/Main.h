@@ -18,9 +18,6 @@ namespace kelvaro {
 
 class HintSwitch;
 
-QFont WindowFont();                      // the window's Japanese Gothic face, 12 px
-QFont WesternSerifFont(int pixelSize);  // the Times New Roman labels
-
 class TForm1 : public QWidget {
     Q_OBJECT
 public:

@@ -179,12 +179,6 @@ QString FromCp932(std::string_view bytes) {
     return text;
 }
 
-int Cp932Length(const QString& text) {
-    Iconv toCodePage(kCodePage, kUtf16);
-    const qsizetype bytes = EncodedLength(toCodePage, text);
-    return bytes <= std::numeric_limits<int>::max() ? static_cast<int>(bytes) : std::numeric_limits<int>::max();
-}
-
 std::string FieldBytes(const QLineEdit& edit) {
     auto bytes = ToCp932(edit.text());
     if (!bytes)

@@ -24,10 +24,6 @@ std::optional<std::string> ToCp932(const QString& text);
 // becomes U+FFFD.
 QString FromCp932(std::string_view bytes);
 
-// The number of code page 932 bytes of `text`, or -1 when it cannot be
-// represented.
-int Cp932Length(const QString& text);
-
 // The field's text as code page 932 bytes. Throws std::runtime_error when the
 // text holds a character without a code; a field limited by LimitFieldBytes
 // never does.
@@ -51,7 +47,6 @@ class ByteLimitValidator : public QValidator {
 public:
     ByteLimitValidator(int maxBytes, QLineEdit* edit);
 
-    int maxBytes() const { return maxBytes_; }
     State validate(QString& text, int& pos) const override;
 
 private:

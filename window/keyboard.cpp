@@ -32,8 +32,8 @@ QString CaptionOf(QWidget* widget) {
 
 bool InsidePage(const QWidget* widget, const QWidget* page) { return widget && page && page->isAncestorOf(widget); }
 
-}  // namespace
-
+// Clicks a button (the focus stays where it was) or moves the focus to a
+// label's field with its text selected.
 void ActivateAccelerator(QWidget* target) {
     if (auto* button = qobject_cast<QAbstractButton*>(target)) {
         button->click();
@@ -43,6 +43,8 @@ void ActivateAccelerator(QWidget* target) {
         if (auto* edit = qobject_cast<QLineEdit*>(field)) edit->selectAll();
     }
 }
+
+}  // namespace
 
 KeyboardRules::KeyboardRules(QWidget* window, QTabWidget* modes, std::vector<ModePage> pages)
     : QObject(window), window_(window), modes_(modes), pages_(std::move(pages)) {

@@ -38,8 +38,4 @@ private:
     std::vector<ModePage> pages_;
 };
 
-// Clicks a button or moves the focus to a label's field with its text
-// selected; the focus stays where it was for a button.
-void ActivateAccelerator(QWidget* target);
-
 }  // namespace kelvaro

@@ -31,6 +31,12 @@ class ActionsTest : public QObject {
     T* c(const char* name) const { return kelvaro::testing::Child<T>(*form, name); }
     QLineEdit* edit(const char* name) const { return c<QLineEdit>(name); }
     QTabWidget* modes() const { return c<QTabWidget>("PageControl1"); }
+    // Ticks the class boxes named by their letters: U upper, L lower, D digits.
+    void setClasses(const QString& classes) const {
+        c<QCheckBox>("chkUpperCase")->setChecked(classes.contains('U'));
+        c<QCheckBox>("chkLowerCase")->setChecked(classes.contains('L'));
+        c<QCheckBox>("chkNumber")->setChecked(classes.contains('D'));
+    }
 
     // Presses keys as the keyboard would: at the control that has the focus.
     void press(const QString& keys) {
@@ -48,8 +54,8 @@ class ActionsTest : public QObject {
 private slots:
     void init() {
         QGuiApplication::clipboard()->clear();
-        form = std::make_unique<TForm1>(engine);
-        QVERIFY(kelvaro::testing::ShowActive(*form));
+        form = kelvaro::testing::OpenForm(engine);
+        QVERIFY(form);
     }
     void cleanup() { form.reset(); }
 
@@ -103,9 +109,7 @@ void ActionsTest::imagePassword() {
     QFETCH(QString, key2After);
     QFETCH(QString, lengthAfter);
     QFETCH(bool, digitsAfter);
-    c<QCheckBox>("chkUpperCase")->setChecked(classes.contains('U'));
-    c<QCheckBox>("chkLowerCase")->setChecked(classes.contains('L'));
-    c<QCheckBox>("chkNumber")->setChecked(classes.contains('D'));
+    setClasses(classes);
     edit("edtLen")->setText(length);
     edit("edtKey1")->setText(key1);
     edit("edtKey2")->setText(key2);
@@ -144,9 +148,7 @@ void ActionsTest::randomPassword() {
     QFETCH(QString, pattern);
     QFETCH(QString, lengthAfter);
     modes()->setCurrentIndex(1);
-    c<QCheckBox>("chkUpperCase")->setChecked(classes.contains('U'));
-    c<QCheckBox>("chkLowerCase")->setChecked(classes.contains('L'));
-    c<QCheckBox>("chkNumber")->setChecked(classes.contains('D'));
+    setClasses(classes);
     edit("edtLen")->setText(length);
 
     c<QPushButton>("btnRandomPwd")->click();

@@ -13,7 +13,6 @@
 #include <stdexcept>
 
 using kelvaro::ByteLimitValidator;
-using kelvaro::Cp932Length;
 using kelvaro::FieldBytes;
 using kelvaro::FromCp932;
 using kelvaro::LimitFieldBytes;
@@ -189,12 +188,7 @@ void FieldTextTest::toCp932() {
 
     const auto bytes = ToCp932(text);
     QCOMPARE(bytes.has_value(), representable);
-    if (representable) {
-        QCOMPARE(QByteArray::fromStdString(*bytes).toHex(), hex);
-        QCOMPARE(Cp932Length(text), hex.size() / 2);
-    } else {
-        QCOMPARE(Cp932Length(text), -1);
-    }
+    if (representable) QCOMPARE(QByteArray::fromStdString(*bytes).toHex(), hex);
 }
 
 void FieldTextTest::fromCp932_data() {

@@ -55,8 +55,8 @@ class FormTest : public QObject {
 
 private slots:
     void init() {
-        form = std::make_unique<TForm1>(engine);
-        QVERIFY(kelvaro::testing::ShowActive(*form));
+        form = kelvaro::testing::OpenForm(engine);
+        QVERIFY(form);
     }
     void cleanup() { form.reset(); }
 

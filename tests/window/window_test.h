@@ -6,6 +6,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <memory>
+
+#include "Main.h"
 #include "application.h"
 
 // Runs a QtTest object inside Kelvaro's own application object, so that the
@@ -41,6 +44,12 @@ inline void TypeText(QWidget* widget, const QString& text) {
         const QString character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);
     }
+}
+
+// A new main window on `engine`, shown and active; null if it never became active.
+inline std::unique_ptr<TForm1> OpenForm(PwdEngine& engine) {
+    auto form = std::make_unique<TForm1>(engine);
+    return ShowActive(*form) ? std::move(form) : nullptr;
 }
 
 // The name of the control that has the focus, "" when none has.
