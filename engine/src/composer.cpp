@@ -1,5 +1,8 @@
 #include "kelvaro/composer.h"
 
+#include <array>
+#include <stdexcept>
+
 namespace kelvaro {
 namespace {
 
@@ -8,19 +11,18 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 std::string ComposePwd(PwdRandom& random, const CharPool& pool, IndexRule rule, int length) {
-    std::string password;
-    password.reserve(static_cast<std::size_t>(length));
-
+    if (length < kMinPwdLength || length > kMaxPwdLength)
+        throw std::invalid_argument("password length " + std::to_string(length) + " is outside 4..16");
+    // Drawn into a fixed buffer; the string is made once, at its final size.
+    std::array<char, kMaxPwdLength> chars;
     // A password begins with a digit only when the pool has nothing else.
     // Draw 0 maps to position 0, a letter in every other pool, so this ends.
-    char first = pool[rule(random.Next(), pool.size)];
+    chars[0] = pool[rule(random.Next(), pool)];
     if (!pool.digitsOnly()) {
-        while (IsDigit(first)) first = pool[rule(random.Next(), pool.size)];
+        while (IsDigit(chars[0])) chars[0] = pool[rule(random.Next(), pool)];
     }
-    password.push_back(first);
-
-    for (int i = 1; i < length; ++i) password.push_back(pool[rule(random.Next(), pool.size)]);
-    return password;
+    for (int i = 1; i < length; ++i) chars[static_cast<std::size_t>(i)] = pool[rule(random.Next(), pool)];
+    return std::string(chars.data(), static_cast<std::size_t>(length));
 }
 
 RandomPwdResult MakeRandomPwd(PwdEngine& engine, const PwdSettings& settings) {

@@ -5,10 +5,6 @@
 namespace kelvaro {
 namespace {
 
-void AppendRange(CharPool& pool, char first, char last) {
-    for (char c = first; c <= last; ++c) pool.chars[static_cast<std::size_t>(pool.size++)] = c;
-}
-
 int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -46,13 +42,21 @@ std::optional<std::int32_t> ReadDecimal(std::string_view digits, bool negative) 
 }  // namespace
 
 CharPoolResult MakeCharPool(bool upper, bool lower, bool digits) {
-    CharPoolResult result{{}, digits};
-    if (upper) AppendRange(result.pool, 'A', 'Z');
-    if (lower) AppendRange(result.pool, 'a', 'z');
-    if (digits || result.pool.size == 0) {
-        AppendRange(result.pool, '0', '9');
+    CharPoolResult result{CharPool(), digits};
+    // The count stays in a local: a store through the char array could alias
+    // the size member, and the compiler would reload and store it for every
+    // character.
+    int size = 0;
+    const auto append = [&](char first, char last) {
+        for (char c = first; c <= last; ++c) result.pool.chars_[static_cast<std::size_t>(size++)] = c;
+    };
+    if (upper) append('A', 'Z');
+    if (lower) append('a', 'z');
+    if (digits || size == 0) {
+        append('0', '9');
         result.digits = true;
     }
+    result.pool.size_ = size;
     return result;
 }
 

@@ -3,44 +3,72 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <stdexcept>
+#include <type_traits>
 
 #include "fake_clock.h"
 
 namespace kelvaro {
 namespace {
 
+// Pools of each size the rules can meet.
+const CharPool kPool62 = MakeCharPool(true, true, true).pool;
+const CharPool kPool52 = MakeCharPool(true, true, false).pool;
+const CharPool kPool36 = MakeCharPool(true, false, true).pool;
+const CharPool kPool26 = MakeCharPool(false, true, false).pool;
+const CharPool kPool10 = MakeCharPool(false, false, true).pool;
+
 TEST(IndexRule, PlainIsDrawModN) {
     const IndexRule plain = IndexRule::Plain();
-    EXPECT_EQ(plain(346, 62), 36);
-    EXPECT_EQ(plain(0, 62), 0);
-    EXPECT_EQ(plain(32767, 62), 32767 % 62);
-    EXPECT_EQ(plain(32767, 10), 7);
+    EXPECT_EQ(plain(346, kPool62), 36);
+    EXPECT_EQ(plain(0, kPool62), 0);
+    EXPECT_EQ(plain(32767, kPool62), 32767 % 62);
+    EXPECT_EQ(plain(32767, kPool10), 7);
 }
 
 TEST(IndexRule, ScaledWrapsTheProductAndTakesItsMagnitude) {
     const IndexRule abc = IndexRule::Scaled(348100);  // KeyDigest("abc") squared
-    EXPECT_EQ(abc(346, 62), 36);     // 120442600 mod 62
-    EXPECT_EQ(abc(10982, 62), 58);   // 3822834200 wraps to -472133096
-    EXPECT_EQ(abc(0, 62), 0);
+    EXPECT_EQ(abc(346, kPool62), 36);     // 120442600 mod 62
+    EXPECT_EQ(abc(10982, kPool62), 58);   // 3822834200 wraps to -472133096
+    EXPECT_EQ(abc(0, kPool62), 0);
 
     // The one product whose magnitude does not fit a signed word: 8192 * 2^18 = 2^31.
     const IndexRule digest512 = IndexRule::Scaled(512 * 512);
-    EXPECT_EQ(digest512(8192, 62), 2);  // 2147483648 mod 62
-    EXPECT_EQ(digest512(8192, 26), static_cast<int>(2147483648u % 26u));
-    EXPECT_EQ(digest512(24576, 36), static_cast<int>(2147483648u % 36u));
+    EXPECT_EQ(digest512(8192, kPool62), 2);  // 2147483648 mod 62
+    EXPECT_EQ(digest512(8192, kPool26), static_cast<int>(2147483648u % 26u));
+    EXPECT_EQ(digest512(24576, kPool36), static_cast<int>(2147483648u % 36u));
 
     // A square of zero (digest a multiple of 65536) maps every draw to position 0.
     const IndexRule zero = IndexRule::Scaled(0);
-    for (int draw : {1, 346, 32767}) EXPECT_EQ(zero(draw, 62), 0);
+    for (int draw : {1, 346, 32767}) EXPECT_EQ(zero(draw, kPool62), 0);
 
     // A negative factor (a square that wrapped) still gives positions inside the pool.
     const IndexRule negative = IndexRule::Scaled(INT32_MIN + 12345);
     for (int draw = 0; draw <= 32767; draw += 7) {
-        const int position = negative(draw, 52);
+        const int position = negative(draw, kPool52);
         ASSERT_GE(position, 0);
         ASSERT_LT(position, 52);
     }
 }
+
+// The engine is a library: what the window never passes is still refused, not
+// turned into a wrong password or undefined behaviour.
+TEST(ComposePwd, RefusesLengthsOutsideFourToSixteen) {
+    for (int length : {INT_MIN, -1, 0, 1, 3, 17, INT_MAX}) {
+        SCOPED_TRACE(length);
+        PwdRandom random;
+        EXPECT_THROW(ComposePwd(random, kPool62, IndexRule::Plain(), length), std::invalid_argument);
+        EXPECT_EQ(random.state(), 1u);  // nothing was drawn
+    }
+    for (int length : {4, 16}) {
+        PwdRandom random;
+        EXPECT_EQ(ComposePwd(random, kPool62, IndexRule::Plain(), length).size(), static_cast<std::size_t>(length));
+    }
+}
+
+// An empty pool, whose size a rule would divide by, cannot be made: the only
+// pools are those MakeCharPool returns, and it always takes some class.
+static_assert(!std::is_default_constructible_v<CharPool>);
 
 TEST(ComposePwd, DrawsTheFirstCharacterFromTheFirstAcceptedDraw) {
     PwdRandom random;  // state 1: draws 346, 130, 10982, ...

@@ -30,7 +30,7 @@ TEST(MakeCharPool, BuildsClassesInFixedOrderAndForcesDigitsWhenNoneChosen) {
         SCOPED_TRACE(c.pool);
         const CharPoolResult r = MakeCharPool(c.u, c.l, c.d);
         EXPECT_EQ(r.pool.view(), c.pool);
-        EXPECT_EQ(r.pool.size, static_cast<int>(c.pool.size()));
+        EXPECT_EQ(r.pool.size(), static_cast<int>(c.pool.size()));
         EXPECT_EQ(r.digits, c.digitsAfter);
         EXPECT_EQ(r.pool.digitsOnly(), c.pool == digits);
     }

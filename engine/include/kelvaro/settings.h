@@ -10,26 +10,34 @@
 
 namespace kelvaro {
 
+struct CharPoolResult;
+// Never empty: with no class chosen the digits are taken.
+CharPoolResult MakeCharPool(bool upper, bool lower, bool digits);
+
 // The characters a password may use, in pool order: 'A'..'Z', then 'a'..'z',
 // then '0'..'9', each class present only when chosen. The order fixes which
-// password a sequence of draws yields.
-struct CharPool {
-    std::array<char, 62> chars{};
-    int size = 0;
-
-    char operator[](int position) const { return chars[static_cast<std::size_t>(position)]; }
-    std::string_view view() const { return {chars.data(), static_cast<std::size_t>(size)}; }
+// password a sequence of draws yields. Only MakeCharPool makes one, so a pool
+// is never empty: every position a rule maps a draw to exists.
+class CharPool {
+public:
+    int size() const { return size_; }
+    char operator[](int position) const { return chars_[static_cast<std::size_t>(position)]; }
+    std::string_view view() const { return {chars_.data(), static_cast<std::size_t>(size_)}; }
     // Only the digits-only pool has a size that is a multiple of ten.
-    bool digitsOnly() const { return size % 10 == 0; }
+    bool digitsOnly() const { return size_ % 10 == 0; }
+
+private:
+    CharPool() = default;
+    friend CharPoolResult MakeCharPool(bool upper, bool lower, bool digits);
+
+    std::array<char, 62> chars_{};
+    int size_ = 0;
 };
 
 struct CharPoolResult {
     CharPool pool;
     bool digits;  // the digits switch after building: forced on when no class was chosen
 };
-
-// Never empty: with no class chosen the digits are taken.
-CharPoolResult MakeCharPool(bool upper, bool lower, bool digits);
 
 // Reads a field's 8-bit text as a signed 32-bit number: leading blanks (byte 32
 // only), then '$', 'x', 'X' or a leading "0x"/"0X" and up to eight significant
