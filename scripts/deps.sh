@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
 # Installs whatever this project needs that the machine lacks (Debian 12).
 # Quiet and idempotent: packages already present are not touched.
+#   scripts/deps.sh run    what building and running the program needs
+#   scripts/deps.sh [test] that, and everything the tests and tools need
 set -euo pipefail
 
+group=${1:-test}
+case $group in
+  run | test) ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
+
+# Building and running the program: compiler, Qt 6 Widgets, the fonts its
+# layout is measured in, and fontconfig, which indexes them.
 packages=(
-  # build
   g++ cmake ninja-build pkg-config
-  # engine tests and benchmarks
-  googletest libgtest-dev libbenchmark-dev
-  # the window: Qt 6 Widgets, and the fonts its layout is measured in
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev fonts-ipafont-gothic fonts-liberation2
-  # the X test bench: server, window manager, keyboard, clipboard, screenshots
-  xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
-  # sanitizers and fuzzing (clang with its runtime), install checks, packaging
-  clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fontconfig fonts-ipafont-gothic fonts-liberation2
 )
+if [ "$group" = test ]; then
+  packages+=(
+    # engine tests and benchmarks; the start-up probe reads X directly
+    googletest libgtest-dev libbenchmark-dev libx11-dev
+    # the X test bench: server, window manager, keyboard, clipboard, screenshots
+    xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
+    # sanitizers and fuzzing (clang with its runtime), install checks, packaging
+    clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -27,3 +40,7 @@ sudo=""
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+# Fonts installed just now may have no cache yet; the first program to draw
+# text would build it, and on a fresh machine that takes seconds. Build it here.
+$sudo fc-cache

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Kelvaro (Release) and starts it.
+# Builds the program alone (Release, no tests or benchmarks) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release
-exec ./build/release/window/kelvaro
+bash scripts/deps.sh run
+cmake --preset app >/dev/null
+cmake --build --preset app --target kelvaro
+exec ./build/app/window/kelvaro

@@ -25,15 +25,17 @@ if [ "${1:-}" = "--grab" ]; then
   "$kelvaro" >/dev/null 2>&1 &
   pid=$!
   trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true' EXIT
-  window=$(timeout 10 xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Kelvaro$' | head -n1) || true
+  # Only a failure waits this long; a loaded machine can be slow to show it.
+  wait_secs=60
+  window=$(timeout "$wait_secs" xdotool search --sync --all --onlyvisible --pid "$pid" --name '^Kelvaro$' | head -n1) || true
   [ -n "$window" ] || { echo "no window titled Kelvaro appeared" >&2; exit 1; }
-  timeout 10 xdotool windowactivate --sync "$window" >/dev/null
+  timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null || { echo "cannot activate the window" >&2; exit 1; }
 
   # Grabs until two grabs in a row hold the same pixels and show more than a
   # blank area: the window has been painted and has settled.
   tmp=$(mktemp --suffix=.png)
-  previous="" settled=0
-  for _ in $(seq 50); do
+  previous="" settled=0 deadline=$((SECONDS + wait_secs))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     import -window "$window" -frame "$tmp"
     signature=$(identify -format '%#' "$tmp")
     colours=$(identify -format '%k' "$tmp")

@@ -18,7 +18,7 @@ golden=$2
 # xdotool turns the typed text into characters by the locale's encoding.
 export LC_ALL=C.UTF-8
 
-wait_secs=5     # how long an expected effect may take to show
+wait_secs=60    # how long an expected effect may take to show (only a failure waits this long)
 kelvaro_pid=""
 passed=0
 failed=0
@@ -72,9 +72,9 @@ start_kelvaro() {
   "$kelvaro" >/dev/null 2>&1 &
   kelvaro_pid=$!
   local window
-  window=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$kelvaro_pid" --name '^Kelvaro$' | head -n1) || true
+  window=$(timeout "$wait_secs" xdotool search --sync --all --onlyvisible --pid "$kelvaro_pid" --name '^Kelvaro$' | head -n1) || true
   [ -n "$window" ] || { echo "  no window titled Kelvaro appeared" >&2; return 1; }
-  timeout 10 xdotool windowactivate --sync "$window" >/dev/null || { echo "  cannot activate the window" >&2; return 1; }
+  timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null || { echo "  cannot activate the window" >&2; return 1; }
 }
 
 # Waits for kelvaro to end and puts its exit code in exit_code; fails when it hangs.

@@ -490,8 +490,7 @@ void ActionsTest::focusComesBackAfterMinimise() {
     form->showMinimized();
     QTRY_VERIFY(form->isMinimized());
     form->showNormal();
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(kelvaro::testing::Activate(*form));
     QTRY_COMPARE(FocusName(), QStringLiteral("edtKey2"));
 }
 

@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+#include "activation.h"
+
 using kelvaro::ByteLimitValidator;
 using kelvaro::FieldBytes;
 using kelvaro::FromCp932;
@@ -129,9 +131,7 @@ private:
 
 void FieldTextTest::initTestCase() {
     window_.resize(900, 60);
-    window_.show();
-    window_.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window_));
+    QVERIFY(kelvaro::testing::ShowActive(window_));
 }
 
 QLineEdit* FieldTextTest::NewField(int maxBytes) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "Main.h"
+#include "activation.h"
 #include "application.h"
 
 // Runs a QtTest object inside Kelvaro's own application object, so that the
@@ -27,14 +28,6 @@ T* Child(const QWidget& window, const char* name) {
     T* child = window.findChild<T*>(QString::fromLatin1(name));
     if (!child) qFatal("no control named %s", name);
     return child;
-}
-
-// Shows the window, makes it the active one and waits until it has the focus.
-inline bool ShowActive(QWidget& window) {
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window)) return false;
-    window.activateWindow();
-    return QTest::qWaitForWindowActive(&window);
 }
 
 // Types `text` one character at a time, as a keyboard with an input method

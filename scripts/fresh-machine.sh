@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Runs the README's test command as a new user would: on a brand-new Debian 12
+# (a minbase bookworm made with mmdebstrap), in a fresh clone of this
+# repository's committed HEAD, as root with nothing preinstalled. The archive
+# is read from this machine's own apt sources. Prints the time taken; exits
+# with the test command's status. Needs root (chroot, mounts).
+#   scripts/fresh-machine.sh [folder to build the machine in]
+#   KELVARO_FRESH_KEEP=1 keeps the machine's folder afterwards.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ "$(id -u)" -eq 0 ] || { echo "run as root: it builds a chroot" >&2; exit 2; }
+command -v mmdebstrap >/dev/null || {
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
+}
+
+machine=${1:-$(mktemp -d /var/tmp/kelvaro-fresh.XXXXXX)}
+mounted() { findmnt -rn -o TARGET | grep -q "^$machine/"; }
+cleanup() {
+  # The mounts live in their own namespace and end with it; never delete
+  # through one that is still there.
+  if [ "${KELVARO_FRESH_KEEP:-0}" != 1 ] && [ -d "$machine" ] && ! mounted; then rm -rf "$machine"; fi
+}
+trap cleanup EXIT
+
+# One "deb URI suite components" line for each suite of the host's sources,
+# deb822 (sources.list.d/*.sources) or one-line (sources.list) alike.
+mirrors() {
+  local file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -r "$file" ] || continue
+    awk '
+      function flush() {
+        if (types ~ /(^| )deb( |$)/) { n = split(suites, s, " "); for (i = 1; i <= n; i++) print "deb " uris " " s[i] " " comps }
+        types = uris = suites = comps = ""
+      }
+      /^[ \t]*$/ { flush(); next }
+      /^Types:/ { sub(/^Types:[ \t]*/, ""); types = $0 }
+      /^URIs:/ { sub(/^URIs:[ \t]*/, ""); uris = $0 }
+      /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
+      /^Components:/ { sub(/^Components:[ \t]*/, ""); comps = $0 }
+      END { flush() }
+    ' "$file"
+  done
+  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | grep -E '^deb ' || true
+}
+mapfile -t sources < <(mirrors | grep -E ' bookworm(-updates|-security)? ')
+[ ${#sources[@]} -gt 0 ] || { echo "no bookworm sources found in /etc/apt" >&2; exit 1; }
+
+start=$SECONDS
+echo "== Making a minbase bookworm in $machine"
+printf '   %s\n' "${sources[@]}"
+# The archive may be a dated snapshot, whose Release files have expired.
+mmdebstrap --quiet --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
+  bookworm "$machine" "${sources[@]}"
+
+echo "== Cloning the committed HEAD"
+git clone --quiet --no-hardlinks "$root" "$machine/root/kelvaro"
+
+echo "== bash scripts/test.sh, as root on the new machine"
+status=0
+unshare --mount --propagation private -- bash -euc '
+  m=$1
+  mount -t proc proc "$m/proc"
+  mount -t sysfs sys "$m/sys"
+  mount --rbind /dev "$m/dev"
+  exec chroot "$m" /usr/bin/env -i HOME=/root TERM=dumb CI=true \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    bash -c "cd /root/kelvaro && bash scripts/test.sh"
+' bash "$machine" || status=$?
+
+elapsed=$((SECONDS - start))
+printf '== %s after %d min %02d s (machine made, packages installed, built and tested)\n' \
+  "$([ "$status" -eq 0 ] && echo PASSED || echo "FAILED with status $status")" $((elapsed / 60)) $((elapsed % 60))
+exit "$status"
