@@ -74,8 +74,10 @@ LineEnd ReadPipedLine(int fd, SecretLine& line, int& readError) {
 // Shows `prompt` on the terminal and reads one line with echo off. The caught
 // signals are blocked except while waiting for input (ppoll), so a signal
 // either arrives during the wait or stays pending until everything is put
-// back. On kSignal, `signal` is the one caught.
-LineEnd ReadHiddenLine(int tty, std::string_view prompt, SecretLine& line, int& readError, int& signal) {
+// back. On kSignal, `signal` is the one caught. `fresh` discards what was
+// typed but not yet read, the part line of an earlier prompt.
+LineEnd ReadHiddenLine(int tty, std::string_view prompt, bool fresh, SecretLine& line, int& readError,
+                       int& signal) {
     line.Wipe();
     g_caught = 0;
     sigset_t caught, original;
@@ -99,7 +101,7 @@ LineEnd ReadHiddenLine(int tty, std::string_view prompt, SecretLine& line, int& 
     if (terminal) {
         termios hidden = before;
         hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-        tcsetattr(tty, TCSADRAIN, &hidden);
+        tcsetattr(tty, fresh ? TCSAFLUSH : TCSADRAIN, &hidden);
     }
     // Echo is off before the prompt shows, so nothing typed after it echoes.
     WriteAll(tty, prompt);
@@ -178,10 +180,10 @@ ReadStatus ReadFromTerminal(Keywords& keywords, std::string& error) {
     const Prompted keywordPrompts[] = {{"Keyword1", "Keyword1: ", &keywords.keyword1},
                                        {"Keyword2", "Keyword2 (a number): ", &keywords.keyword2}};
     for (const Prompted& p : keywordPrompts) {
-        for (;;) {
+        for (bool again = false;; again = true) {
             int readError = 0;
             int signal = 0;
-            const LineEnd end = ReadHiddenLine(tty, p.prompt, *p.line, readError, signal);
+            const LineEnd end = ReadHiddenLine(tty, p.prompt, again, *p.line, readError, signal);
             if (end == LineEnd::kLine)
                 break;
             if (end == LineEnd::kSignal) {
