@@ -14,6 +14,10 @@ packages=(
   xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
   # sanitizers and fuzzing (clang with its runtime), install checks, packaging
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  # kelvaro-cli (test only): the pipe and pseudo-terminal tests run under
+  # /usr/bin/python3, the man page check under groff; scripts/bench-cli.sh
+  # compares with pwgen
+  python3 groff-base pwgen
 )
 
 missing=()
