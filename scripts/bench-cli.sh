@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kelvaro-cli's start-to-exit time against pwgen, the command-line generator
 # users reach for first: `printf 'abc\n12345\n' | kelvaro-cli image` beside
-# `pwgen 16 1`, and /bin/true as the floor of starting any process. Runs
+# `pwgen 16 1`; `kelvaro-cli --version`, which loads the same libraries but
+# converts nothing, and /bin/true as the floor of starting any process. Runs
 # alternate between the programs, each timed on a monotonic clock from launch
 # until it has exited with its output read; medians are printed as a Markdown
 # table with the ratio to pwgen.
@@ -28,6 +29,7 @@ runs, cli = int(sys.argv[1]), sys.argv[2]
 env = {**os.environ, "LC_ALL": "C.UTF-8"}
 programs = [
     ("kelvaro-cli image (keywords piped in)", [cli, "image"], b"abc\n12345\n", b"OCaWkicy\n"),
+    ("kelvaro-cli --version (no keywords, no iconv)", [cli, "--version"], b"", b"kelvaro-cli 1.00\n"),
     ("pwgen 16 1", ["pwgen", "16", "1"], b"", None),
     ("/bin/true", ["/bin/true"], b"", b""),
 ]
