@@ -33,7 +33,13 @@ std::string TooLong(const Field& field, std::size_t bytes, bool allSingle) {
     return std::string(field.name) + " is too long: " + count + ", at most " + std::to_string(field.maxBytes) + note;
 }
 
-}  // namespace
+// The length of the valid UTF-8 sequence at the start of `text` and its code
+// point, or a length of 0 when it starts with none (a stray or missing
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF).
+struct Utf8Char {
+    std::size_t length;
+    char32_t codePoint;
+};
 
 Utf8Char NextUtf8Char(std::string_view text) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -65,6 +71,8 @@ Utf8Char NextUtf8Char(std::string_view text) {
         return {0, 0};
     return {length, c};
 }
+
+}  // namespace
 
 FieldInput::FieldInput() : codeset_(nl_langinfo(CODESET)) {
     utf8_ = IsUtf8Name(codeset_) || IsAsciiName(codeset_);

@@ -45,13 +45,4 @@ private:
     Utf8Cp932Encoder toCodePage_;
 };
 
-// The length of the valid UTF-8 sequence at the start of `text` and its code
-// point, or 0 when it starts with none (a stray or missing continuation byte,
-// an overlong form, a surrogate, a value past U+10FFFF).
-struct Utf8Char {
-    std::size_t length;
-    char32_t codePoint;
-};
-Utf8Char NextUtf8Char(std::string_view text);
-
 }  // namespace kelvaro::cli

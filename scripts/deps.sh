@@ -15,9 +15,9 @@ packages=(
   # sanitizers and fuzzing (clang with its runtime), install checks, packaging
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
   # kelvaro-cli (test only): the pipe and pseudo-terminal tests run under
-  # /usr/bin/python3, the man page check under groff; scripts/bench-cli.sh
-  # compares with pwgen
-  python3 groff-base pwgen
+  # /usr/bin/python3 (and build a EUC-JP locale from locales), the man page
+  # check runs groff; scripts/bench-cli.sh compares with pwgen
+  python3 locales groff-base pwgen
 )
 
 missing=()

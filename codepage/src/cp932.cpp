@@ -39,10 +39,6 @@ std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {
     return out;
 }
 
-std::optional<std::string> Utf16ToCp932(std::u16string_view text) { return Utf16Cp932Encoder().Encode(text); }
-
-std::optional<std::string> Utf8ToCp932(std::string_view text) { return Utf8Cp932Encoder().Encode(text); }
-
 std::u16string Cp932ToUtf16(std::string_view bytes) {
     Iconv fromCodePage(kUtf16, kCodePage);
     std::string utf16;

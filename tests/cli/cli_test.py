@@ -19,7 +19,7 @@ SECRET = "Zq7"
 
 def run(args, stdin=b"", env=None):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
-    environment.update(env or UTF8)
+    environment.update(UTF8 if env is None else env)
     return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=environment, timeout=60)
 
 
@@ -175,6 +175,43 @@ class BadInputTest(unittest.TestCase):
                                         timeout=60)
                 passwords.append(result.stdout.decode())
         self.assertEqual(passwords, ["OCaWkicy\n", "OKXhCSbF\n"])
+
+
+class OtherLocaleTest(unittest.TestCase):
+    """Keywords typed in a locale whose encoding is not UTF-8: EUC-JP, built
+    for the test with localedef."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        built = subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", "-c",
+                                os.path.join(cls.folder.name, "ja_JP.EUC-JP")], capture_output=True, text=True)
+        if built.returncode != 0:
+            cls.folder.cleanup()
+            raise unittest.SkipTest("localedef cannot build ja_JP.EUC-JP (Debian package locales): " + built.stderr)
+        cls.env = {"LOCPATH": cls.folder.name, "LC_ALL": "ja_JP.EUC-JP"}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_euc_jp(self):
+        # name, standard input, exit status, standard output, message
+        cases = [
+            ("Japanese Keyword1", "パスワード\n777\n".encode("euc_jp"), 0, b"OKXhCSbF\n", ""),
+            # JIS X 0212 has é, code page 932 has not; named without quoting,
+            # since the terminal may not show UTF-8.
+            ("a character code page 932 lacks", "Zq7é\n1\n".encode("euc_jp"), 1, b"",
+             "Keyword1 holds U+00E9, which code page 932 lacks"),
+            ("no EUC-JP", b"Zq7\xa4\n1\n", 1, b"", "Keyword1 is not valid EUC-JP text"),
+        ]
+        for name, stdin, status, stdout, message in cases:
+            with self.subTest(name):
+                result = run(["image"], stdin, self.env)
+                stderr = result.stderr.decode(errors="replace")
+                self.assertEqual((result.returncode, result.stdout), (status, stdout), stderr)
+                self.assertIn(message, stderr)
+                self.assertNotIn(SECRET, stderr)
 
 
 class CommandLineTest(unittest.TestCase):

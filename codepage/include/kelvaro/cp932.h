@@ -35,9 +35,6 @@ private:
     Iconv iconv_;
 };
 
-std::optional<std::string> Utf16ToCp932(std::u16string_view text);
-std::optional<std::string> Utf8ToCp932(std::string_view text);
-
 // The UTF-16 text code page 932 `bytes` stand for; a byte that starts no valid
 // code becomes U+FFFD.
 std::u16string Cp932ToUtf16(std::string_view bytes);
