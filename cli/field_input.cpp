@@ -83,6 +83,9 @@ std::optional<std::string> FieldInput::ToUtf8(std::string_view text, const Field
         return std::string(text);
     Iconv toUtf8("UTF-8", codeset_.c_str());
     std::string out;
+    // Room for the longest result (4 UTF-8 bytes a character), so that the
+    // conversion never moves the text and leaves a copy in freed memory.
+    out.reserve(text.size() * 4 + 64);
     if (toUtf8.Convert(text, out) != Iconv::Result::kDone) {
         Wipe(out);
         error = std::string(field.name) + " is not valid " + codeset_ + " text (the locale's encoding)";

@@ -81,8 +81,12 @@ int RunImage(const Arguments& arguments) {
     if (result.lengthText != *lengthBytes)
         Note("the length is " + result.lengthText + " (the window shows \"" + result.lengthText + "\")");
 
-    password.get().push_back('\n');
-    if (!WriteAll(STDOUT_FILENO, password.view()))
+    // Growing the password's own string would leave a copy in freed memory.
+    SecretLine line;
+    for (char c : password.view())
+        line.Append(c);
+    line.Append('\n');
+    if (!WriteAll(STDOUT_FILENO, line.view()))
         return Fail(std::string("cannot write the password to standard output: ") + std::strerror(errno));
     return 0;
 }
