@@ -50,6 +50,7 @@ done
 
 # Nothing else is installed: every file is listed here.
 expected=$(printf '%s\n' bin/kelvaro share/applications/kelvaro.desktop \
+  bin/kelvaro-cli share/man/man1/kelvaro-cli.1.gz \
   share/icons/hicolor/16x16/apps/kelvaro.png share/icons/hicolor/32x32/apps/kelvaro.png \
   "share/metainfo/$app_id.metainfo.xml" | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)

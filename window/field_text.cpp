@@ -2,99 +2,21 @@
 
 #include <QLineEdit>
 
-#include <iconv.h>
+#include "kelvaro/cp932.h"
 
 #include <algorithm>
-#include <bit>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace kelvaro {
 namespace {
 
-constexpr const char* kCodePage = "CP932";
-// QString's own layout, so that its buffer goes to iconv as it is.
-constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
-
-// An iconv conversion descriptor, closed on destruction.
-class Iconv {
-public:
-    enum class Result { kDone, kNoCode, kCutShort };
-
-    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == kFailed)
-            throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
-    }
-    ~Iconv() { iconv_close(cd_); }
-    Iconv(const Iconv&) = delete;
-    Iconv& operator=(const Iconv&) = delete;
-
-    // Converts `in` from the initial state, appending to `out`, and flushes
-    // the final state. Stops at the first input that has no equivalent
-    // (kNoCode) or ends in the middle of a character (kCutShort), leaving
-    // `in` at that point and `out` with what was converted before it.
-    Result Convert(std::string_view& in, std::string& out) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        // iconv's prototype takes the input as char**; it only reads it.
-        char* src = const_cast<char*>(in.data());
-        std::size_t srcLeft = in.size();
-        std::size_t used = out.size();
-        // One output byte per input byte to start with; grows on E2BIG.
-        out.resize(used + in.size() + 8);
-        bool flushing = false;
-        for (;;) {
-            char* dst = out.data() + used;
-            std::size_t dstLeft = out.size() - used;
-            const std::size_t n = flushing ? iconv(cd_, nullptr, nullptr, &dst, &dstLeft)
-                                           : iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
-            const int error = errno;
-            used = static_cast<std::size_t>(dst - out.data());
-            if (n == static_cast<std::size_t>(-1) && error == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
-            in = std::string_view(src, srcLeft);
-            if (n == static_cast<std::size_t>(-1)) {
-                out.resize(used);
-                return error == EINVAL ? Result::kCutShort : Result::kNoCode;
-            }
-            // A positive count means characters were replaced by something
-            // else (some iconv implementations do that instead of EILSEQ).
-            if (n > 0) {
-                out.resize(used);
-                return Result::kNoCode;
-            }
-            if (flushing)
-                break;
-            flushing = true;
-        }
-        out.resize(used);
-        return Result::kDone;
-    }
-
-private:
-    static inline const iconv_t kFailed = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
-    iconv_t cd_;
-};
-
-std::optional<std::string> Encode(Iconv& toCodePage, QStringView text) {
-    // Code page 932 has nothing outside the BMP; a surrogate, paired or not,
-    // never has a code.
-    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); }))
-        return std::nullopt;
-    std::string_view in(reinterpret_cast<const char*>(text.utf16()),
-                        static_cast<std::size_t>(text.size()) * sizeof(char16_t));
-    std::string out;
-    if (toCodePage.Convert(in, out) != Iconv::Result::kDone)
-        return std::nullopt;
-    return out;
+std::optional<std::string> Encode(Utf16Cp932Encoder& toCodePage, QStringView text) {
+    return toCodePage.Encode(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
 }
 
 // Bytes of `text`, or -1.
-qsizetype EncodedLength(Iconv& toCodePage, QStringView text) {
+qsizetype EncodedLength(Utf16Cp932Encoder& toCodePage, QStringView text) {
     const auto bytes = Encode(toCodePage, text);
     return bytes ? static_cast<qsizetype>(bytes->size()) : -1;
 }
@@ -102,7 +24,7 @@ qsizetype EncodedLength(Iconv& toCodePage, QStringView text) {
 // Bytes of `text` in a one-line field, or -1. A line break has a code but
 // no place in one line: a pasted text ends at its first line, as a
 // keyword copied with its line's end must not silently gain a byte.
-qsizetype FieldLength(Iconv& toCodePage, QStringView text) {
+qsizetype FieldLength(Utf16Cp932Encoder& toCodePage, QStringView text) {
     if (text.contains(u'\n') || text.contains(u'\r'))
         return -1;
     return EncodedLength(toCodePage, text);
@@ -110,7 +32,7 @@ qsizetype FieldLength(Iconv& toCodePage, QStringView text) {
 
 // The number of UTF-16 units at the start of `text` that a field takes
 // within `budget` bytes, stopping at the first character it does not.
-qsizetype FittingLength(Iconv& toCodePage, QStringView text, qsizetype budget) {
+qsizetype FittingLength(Utf16Cp932Encoder& toCodePage, QStringView text, qsizetype budget) {
     qsizetype units = 0;
     for (; units < text.size(); ++units) {
         const qsizetype bytes = FieldLength(toCodePage, text.mid(units, 1));
@@ -125,7 +47,7 @@ qsizetype Budget(int maxBytes) {
     return maxBytes > 0 ? maxBytes : std::numeric_limits<qsizetype>::max();
 }
 
-bool Fits(Iconv& toCodePage, QStringView text, int maxBytes) {
+bool Fits(Utf16Cp932Encoder& toCodePage, QStringView text, int maxBytes) {
     const qsizetype bytes = FieldLength(toCodePage, text);
     return bytes >= 0 && bytes <= Budget(maxBytes);
 }
@@ -155,29 +77,11 @@ std::optional<Insertion> FindInsertion(const QString& before, const QString& aft
 }  // namespace
 
 std::optional<std::string> ToCp932(const QString& text) {
-    Iconv toCodePage(kCodePage, kUtf16);
+    Utf16Cp932Encoder toCodePage;
     return Encode(toCodePage, text);
 }
 
-QString FromCp932(std::string_view bytes) {
-    Iconv fromCodePage(kUtf16, kCodePage);
-    std::string utf16;
-    for (;;) {
-        const Iconv::Result result = fromCodePage.Convert(bytes, utf16);
-        if (result == Iconv::Result::kDone)
-            break;
-        const char16_t replacement = 0xFFFD;
-        utf16.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
-        // A lead byte at the very end has nothing left to pair with; any
-        // other bad byte is skipped alone and decoding goes on after it.
-        if (result == Iconv::Result::kCutShort || bytes.empty())
-            break;
-        bytes.remove_prefix(1);
-    }
-    QString text(static_cast<qsizetype>(utf16.size() / sizeof(char16_t)), Qt::Uninitialized);
-    std::memcpy(text.data(), utf16.data(), utf16.size());
-    return text;
-}
+QString FromCp932(std::string_view bytes) { return QString::fromStdU16String(Cp932ToUtf16(bytes)); }
 
 std::string FieldBytes(const QLineEdit& edit) {
     auto bytes = ToCp932(edit.text());
@@ -196,7 +100,7 @@ ByteLimitValidator::ByteLimitValidator(int maxBytes, QLineEdit* edit)
 }
 
 QValidator::State ByteLimitValidator::validate(QString& text, int& pos) const {
-    Iconv toCodePage(kCodePage, kUtf16);
+    Utf16Cp932Encoder toCodePage;
     if (Fits(toCodePage, text, maxBytes_))
         return Acceptable;
 
@@ -244,7 +148,7 @@ void LimitFieldBytes(QLineEdit* edit, int maxBytes) {
     if (previous && previous->parent() == edit)
         delete previous;
 
-    Iconv toCodePage(kCodePage, kUtf16);
+    Utf16Cp932Encoder toCodePage;
     QString text = edit->text();
     text.truncate(FittingLength(toCodePage, text, Budget(maxBytes)));
     // setText clears the undo history even when the text stays the same.

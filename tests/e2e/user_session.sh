@@ -181,6 +181,20 @@ scenario_window_close_quits() {
   [ "$exit_code" -eq 0 ] || { echo "  exit code $exit_code, expected 0" >&2; return 1; }
 }
 
+# The same password from the window and from kelvaro-cli (named by
+# KELVARO_CLI), with a Japanese Keyword1 that no golden row holds.
+scenario_window_and_cli_agree() {
+  local keyword1="鍵と錠前" keyword2="2468" expected
+  [ -x "${KELVARO_CLI:-}" ] || { echo "  KELVARO_CLI does not name the kelvaro-cli executable" >&2; return 1; }
+  expected=$(printf '%s\n%s\n' "$keyword1" "$keyword2" | "$KELVARO_CLI" image) || return 1
+  [ -n "$expected" ] || { echo "  kelvaro-cli printed no password" >&2; return 1; }
+  map_characters "$keyword1$keyword2" || return 1
+  start_kelvaro || return 1
+  type_into_field alt+1 "$keyword1" || return 1
+  type_into_field alt+2 "$keyword2" || return 1
+  generate_and_copy_expect "$expected"
+}
+
 run() {
   local name=$1 scenario=$2
   if "$scenario"; then
@@ -198,6 +212,7 @@ run "keywords abc / 12345 give the golden password" scenario_ascii_keywords
 run "Japanese keyword1 パスワード / 777 gives the golden password" scenario_japanese_keyword
 run "Alt+Q quits with exit code 0" scenario_alt_q_quits
 run "closing the window (Alt+F4 via the window manager) quits with exit code 0" scenario_window_close_quits
+run "Japanese keyword1 鍵と錠前 / 2468: the window and kelvaro-cli give the same password" scenario_window_and_cli_agree
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,0 +1,108 @@
+#include "arguments.h"
+
+#include <string_view>
+
+namespace kelvaro::cli {
+
+// The window's "Version 1.00" label names the same version.
+const char* const kVersion = "kelvaro-cli 1.00\n";
+
+const char* const kUsage =
+    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT]\n"
+    "       kelvaro-cli --help | --version\n";
+
+const char* const kHelp =
+    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT]\n"
+    "       kelvaro-cli --help | --version\n"
+    "\n"
+    "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
+    "for, byte for byte the one the Kelvaro window makes from the same keywords\n"
+    "and settings.\n"
+    "\n"
+    "The keywords are never arguments. When standard input is a terminal, they are\n"
+    "asked for on the terminal without echo; otherwise they are the first two lines\n"
+    "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
+    "locale's encoding that code page 932 can hold, at most 32 bytes there (a\n"
+    "double-byte character counts two); Keyword2 is a number, decimal or\n"
+    "hexadecimal ($FF, 0xFF), at most 8 characters; other text counts as 0.\n"
+    "\n"
+    "Options of image:\n"
+    "  --no-upper       no upper-case letters (A-Z)\n"
+    "  --no-lower       no lower-case letters (a-z)\n"
+    "  --no-digits      no digits (0-9); with no class left, digits are taken\n"
+    "  --length TEXT    the length field's text, at most 2 characters (default 8):\n"
+    "                   a number is held to 4..16, other text gives 8\n"
+    "  -h, --help       show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "The password and a newline go to standard output, and nothing else. What the\n"
+    "window would write back into its fields (Keyword2 shown as \"0\", the corrected\n"
+    "length, the digits class taken) is said on standard error, one line each.\n"
+    "\n"
+    "Exit status: 0 when the password was made, 1 for input the window's fields\n"
+    "cannot hold (no password then), 2 for a misused command line.\n"
+    "\n"
+    "There is no random password here. The window's random password is seeded\n"
+    "from the clock in whole seconds, so anyone who knows roughly when it was\n"
+    "made can find it. Use the system's generator instead, for instance\n"
+    "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n";
+
+namespace {
+
+Arguments UsageError(std::string what) {
+    Arguments arguments;
+    arguments.action = Arguments::Action::kUsageError;
+    arguments.usageError = std::move(what);
+    return arguments;
+}
+
+}  // namespace
+
+Arguments ParseArguments(int argc, const char* const* argv) {
+    if (argc < 2)
+        return UsageError("no command given");
+    const std::string_view command = argv[1];
+    Arguments arguments;
+    if (command == "--help" || command == "-h") {
+        arguments.action = Arguments::Action::kHelp;
+        return arguments;
+    }
+    if (command == "--version") {
+        arguments.action = Arguments::Action::kVersion;
+        return arguments;
+    }
+    // A mistaken argument may be a keyword typed in the wrong place, so
+    // none is repeated in a message except a long option.
+    if (command != "image")
+        return UsageError("unknown command: the first argument must be image, --help or --version");
+
+    arguments.action = Arguments::Action::kImage;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--no-upper") {
+            arguments.upper = false;
+        } else if (argument == "--no-lower") {
+            arguments.lower = false;
+        } else if (argument == "--no-digits") {
+            arguments.digits = false;
+        } else if (argument == "--length") {
+            // The next argument whatever it is: "-5" is a length text too.
+            if (i + 1 == argc)
+                return UsageError("--length needs a text");
+            arguments.lengthText = argv[++i];
+        } else if (argument.starts_with("--length=")) {
+            arguments.lengthText = argument.substr(std::string_view("--length=").size());
+        } else if (argument == "--help" || argument == "-h") {
+            arguments.action = Arguments::Action::kHelp;
+            return arguments;
+        } else if (argument.starts_with("--")) {
+            return UsageError("unknown option '" + std::string(argument) + "'");
+        } else {
+            return UsageError("unexpected argument " + std::to_string(i)
+                              + " (keywords are never arguments: they are read from the terminal or standard input)");
+        }
+    }
+    return arguments;
+}
+
+}  // namespace kelvaro::cli

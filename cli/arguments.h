@@ -1,0 +1,25 @@
+// kelvaro-cli's command line.
+#pragma once
+
+#include <string>
+
+namespace kelvaro::cli {
+
+struct Arguments {
+    enum class Action { kImage, kHelp, kVersion, kUsageError };
+    Action action = Action::kUsageError;
+    // The image password's settings, as the window's check boxes and length field.
+    bool upper = true;
+    bool lower = true;
+    bool digits = true;
+    std::string lengthText = "8";  // the argument's bytes as given, in the locale's encoding
+    std::string usageError;        // for kUsageError: what is wrong, one line
+};
+
+Arguments ParseArguments(int argc, const char* const* argv);
+
+extern const char* const kUsage;     // the synopsis, for usage errors
+extern const char* const kHelp;      // the whole --help text
+extern const char* const kVersion;   // the --version text
+
+}  // namespace kelvaro::cli

@@ -1,0 +1,94 @@
+#include "image_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "field_input.h"
+#include "keyword_input.h"
+#include "kelvaro/image_pwd.h"
+#include "kelvaro/pwd_random.h"
+#include "secret.h"
+
+namespace kelvaro::cli {
+namespace {
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "kelvaro-cli: %s\n", message.c_str());
+    return 1;
+}
+
+void Note(const std::string& message) { std::fprintf(stderr, "kelvaro-cli: %s\n", message.c_str()); }
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+int RunImage(const Arguments& arguments) {
+    FieldInput input;
+    std::string error;
+
+    // The length is checked before the keywords are asked for.
+    const std::optional<std::string> lengthBytes = input.ToFieldBytes(arguments.lengthText, kLength, error);
+    if (!lengthBytes)
+        return Fail(error);
+
+    Keywords keywords;
+    if (ReadKeywords(keywords, error) != ReadStatus::kRead)
+        return Fail(error);
+    std::optional<std::string> keyword1 = input.ToFieldBytes(keywords.keyword1.view(), kKeyword1, error);
+    if (!keyword1)
+        return Fail(error);
+    SecretString keyword1Bytes(std::move(*keyword1));
+    Wipe(*keyword1);
+    std::optional<std::string> keyword2 = input.ToFieldBytes(keywords.keyword2.view(), kKeyword2, error);
+    if (!keyword2)
+        return Fail(error);
+    SecretString keyword2Bytes(std::move(*keyword2));
+    Wipe(*keyword2);
+    keywords.keyword1.Wipe();
+    keywords.keyword2.Wipe();
+
+    PwdEngine engine;  // the image password uses no earlier state of it
+    const PwdSettings settings{arguments.upper, arguments.lower, arguments.digits, *lengthBytes};
+    ImagePwdResult result = MakeImagePwd(engine, settings, keyword1Bytes.view(), keyword2Bytes.view());
+    SecretString password(std::move(result.password));
+    SecretString keyword2Shown(std::move(result.keyword2Text));
+    Wipe(result.password);
+    Wipe(result.keyword2Text);
+
+    // What the window would write back into its fields, in its order. None
+    // of these repeats a keyword.
+    if (result.digits && !arguments.digits)
+        Note("no character class was chosen, so the digits are taken");
+    if (keyword2Shown.view() != keyword2Bytes.view())
+        Note("Keyword2 is no number and counts as 0 (the window shows \"0\")");
+    if (result.lengthText != *lengthBytes)
+        Note("the length is " + result.lengthText + " (the window shows \"" + result.lengthText + "\")");
+
+    // Growing the password's own string would leave a copy in freed memory.
+    SecretLine line;
+    for (char c : password.view())
+        line.Append(c);
+    line.Append('\n');
+    if (!WriteAll(STDOUT_FILENO, line.view()))
+        return Fail(std::string("cannot write the password to standard output: ") + std::strerror(errno));
+    return 0;
+}
+
+}  // namespace kelvaro::cli

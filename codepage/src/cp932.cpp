@@ -1,0 +1,62 @@
+#include "kelvaro/cp932.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace kelvaro {
+namespace {
+
+constexpr const char* kCodePage = "CP932";
+// char16_t in memory, so that a UTF-16 buffer goes to iconv as it is.
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+constexpr const char* kUtf8 = "UTF-8";
+
+bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
+
+}  // namespace
+
+Utf16Cp932Encoder::Utf16Cp932Encoder() : iconv_(kCodePage, kUtf16) {}
+
+std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
+    // Code page 932 has nothing outside the BMP; a surrogate, paired or not,
+    // never has a code.
+    if (std::any_of(text.begin(), text.end(), IsSurrogate))
+        return std::nullopt;
+    std::string_view in(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    std::string out;
+    if (iconv_.Convert(in, out) != Iconv::Result::kDone)
+        return std::nullopt;
+    return out;
+}
+
+Utf8Cp932Encoder::Utf8Cp932Encoder() : iconv_(kCodePage, kUtf8) {}
+
+std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {
+    std::string out;
+    if (iconv_.Convert(text, out) != Iconv::Result::kDone)
+        return std::nullopt;
+    return out;
+}
+
+std::u16string Cp932ToUtf16(std::string_view bytes) {
+    Iconv fromCodePage(kUtf16, kCodePage);
+    std::string utf16;
+    for (;;) {
+        const Iconv::Result result = fromCodePage.Convert(bytes, utf16);
+        if (result == Iconv::Result::kDone)
+            break;
+        const char16_t replacement = 0xFFFD;
+        utf16.append(reinterpret_cast<const char*>(&replacement), sizeof replacement);
+        // A lead byte at the very end has nothing left to pair with; any
+        // other bad byte is skipped alone and decoding goes on after it.
+        if (result == Iconv::Result::kCutShort || bytes.empty())
+            break;
+        bytes.remove_prefix(1);
+    }
+    std::u16string text(utf16.size() / sizeof(char16_t), u'\0');
+    std::memcpy(text.data(), utf16.data(), utf16.size());
+    return text;
+}
+
+}  // namespace kelvaro

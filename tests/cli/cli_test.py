@@ -1,0 +1,269 @@
+#!/usr/bin/python3
+"""kelvaro-cli driven as a script would drive it: keywords piped in, the
+password read from standard output, messages from standard error.
+
+    cli_test.py path/to/kelvaro-cli path/to/image_pwd_golden.tsv path/to/source
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CLI = GOLDEN = SOURCE = None
+UTF8 = {"LC_ALL": "C.UTF-8"}
+
+# A piece of every secret in the tables below: no message may repeat it.
+SECRET = "Zq7"
+
+
+def run(args, stdin=b"", env=None):
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
+    environment.update(UTF8 if env is None else env)
+    return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=environment, timeout=60)
+
+
+def read_text(field):
+    """A quoted text of the golden file, with \\t and \\\\ escapes."""
+    assert field.startswith('"') and field.endswith('"'), field
+    out, i, body = [], 0, field[1:-1]
+    while i < len(body):
+        if body[i] == "\\":
+            out.append({"t": "\t", "\\": "\\"}[body[i + 1]])
+            i += 2
+        else:
+            out.append(body[i])
+            i += 1
+    return "".join(out)
+
+
+def decode_cp932(data):
+    result = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=data, capture_output=True)
+    return result.stdout.decode() if result.returncode == 0 else None
+
+
+def golden_rows():
+    with open(GOLDEN, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith("#") or not line.strip():
+                continue
+            c = line.rstrip("\n").split("\t")
+            yield number, {
+                "description": c[0], "upper": c[1] == "1", "lower": c[2] == "1", "digits": c[3] == "1",
+                "length": read_text(c[4]), "keyword1": b"" if c[5] == "-" else bytes.fromhex(c[5]),
+                "keyword2": read_text(c[6]), "password": c[7], "keyword2_shown": read_text(c[8]),
+                "length_shown": read_text(c[9]), "digits_after": c[10] == "1",
+            }
+
+
+class GoldenTest(unittest.TestCase):
+    def test_every_golden_row(self):
+        ran = skipped = refused = 0
+        for number, row in golden_rows():
+            with self.subTest(line=number, description=row["description"]):
+                # Keyword1 is given as code page 932 bytes; piped in, it is UTF-8,
+                # decoded by the system's iconv (Python's cp932 gives FF a private
+                # character the C library does not know). Bytes that are no code
+                # page 932 text (FF alone) cannot be typed, so such rows have no
+                # keyboard input to try.
+                keyword1 = decode_cp932(row["keyword1"])
+                if keyword1 is None:
+                    skipped += 1
+                    continue
+                args = ["image", "--length", row["length"]]
+                args += [] if row["upper"] else ["--no-upper"]
+                args += [] if row["lower"] else ["--no-lower"]
+                args += [] if row["digits"] else ["--no-digits"]
+                # Both line ends, row by row.
+                end = "\r\n" if number % 2 else "\n"
+                result = run(args, (keyword1 + end + row["keyword2"] + end).encode())
+                stderr = result.stderr.decode()
+                if len(row["keyword2"]) > 8:
+                    # More than the Keyword2 field holds: the window cannot make it.
+                    refused += 1
+                    self.assertEqual(result.returncode, 1, stderr)
+                    self.assertIn("Keyword2 is too long", stderr)
+                    self.assertEqual(result.stdout, b"")
+                    continue
+                ran += 1
+                self.assertEqual((result.returncode, result.stdout.decode()), (0, row["password"] + "\n"), stderr)
+                # What the window writes back, one line each, nothing else.
+                notes = []
+                if row["digits_after"] and not row["digits"]:
+                    notes.append("kelvaro-cli: no character class was chosen, so the digits are taken")
+                if row["keyword2_shown"] != row["keyword2"]:
+                    notes.append('kelvaro-cli: Keyword2 is no number and counts as 0 (the window shows "0")')
+                if row["length_shown"] != row["length"]:
+                    notes.append(f'kelvaro-cli: the length is {row["length_shown"]} '
+                                 f'(the window shows "{row["length_shown"]}")')
+                self.assertEqual(stderr.splitlines(), notes)
+        print(f"golden rows: {ran} made, {refused} refused (Keyword2 over 8 characters), "
+              f"{skipped} skipped (Keyword1 bytes are no code page 932 text)")
+        self.assertGreater(ran, 80)
+
+
+class BadInputTest(unittest.TestCase):
+    # name, arguments, standard input, expected message on standard error
+    CASES = [
+        ("character code page 932 lacks", [], "abZq7é\n1\n", "Keyword1 holds U+00E9 'é', which code page 932 lacks"),
+        ("character outside the BMP", [], "Zq7\U0001F600\n1\n", "Keyword1 holds U+1F600 '\U0001F600', which code page 932 lacks"),
+        ("control character named without quoting", [], "Zq7\x85\n1\n", "Keyword1 holds U+0085, which code page 932 lacks"),
+        ("Keyword2 with a character code page 932 lacks", [], "abc\nZq7é\n", "Keyword2 holds U+00E9 'é'"),
+        ("Keyword1 33 bytes", [], "Zq7" + "a" * 30 + "\n1\n", "Keyword1 is too long: 33 characters, at most 32"),
+        ("Keyword1 34 bytes of double-byte characters", [], "Zq7" + "あ" * 15 + "\n1\n",
+         "Keyword1 is too long: 33 bytes in code page 932, at most 32 (a double-byte character counts two)"),
+        ("Keyword1 longer than any line read", [], "Zq7" + "a" * 5000 + "\n1\n", "Keyword1 is too long: over 1024 bytes"),
+        ("Keyword2 9 characters", [], "abc\nZq7456789\n", "Keyword2 is too long: 9 characters, at most 8"),
+        ("Keyword2 5 double-byte characters", [], "abc\nZq7あいう\n", "Keyword2 is too long: 9 bytes in code page 932, at most 8"),
+        ("length text 3 characters", ["--length", "100"], "abc\n1\n",
+         'the length text is too long: 3 characters, at most 2: "100"'),
+        ("length text of 3 bytes", ["--length=あ1"], "abc\n1\n", "the length text is too long: 3 bytes in code page 932"),
+        ("stray byte", [], b"Zq7\xff\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
+        ("lead byte cut short", [], b"Zq7\xe3\x81\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
+        ("overlong slash", [], b"Zq7\xc0\xaf\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
+        ("surrogate", [], b"Zq7\xed\xa0\x80\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
+        ("past U+10FFFF", [], b"abc\nZq7\xf4\x90\x80\x80\n", "Keyword2 is not valid UTF-8 (byte 4)"),
+        ("NUL", [], b"Zq7\x00x\n1\n", "Keyword1 holds a NUL character"),
+        ("CR inside the line", [], "Zq7\rx\n1\n", "Keyword1 holds a line break inside the line"),
+        ("no input", [], "", "end of input before the end of Keyword1"),
+        ("one line", [], "Zq7\n", "end of input before the end of Keyword2"),
+        ("second line without a line end", [], "abc\nZq71", "end of input before the end of Keyword2"),
+        ("Keyword1 without a line end", [], "Zq7", "end of input before the end of Keyword1"),
+    ]
+
+    def test_bad_input_exits_1_with_a_message_and_no_password(self):
+        for name, args, stdin, message in self.CASES:
+            with self.subTest(name):
+                result = run(["image", *args], stdin if isinstance(stdin, bytes) else stdin.encode())
+                stderr = result.stderr.decode(errors="replace")
+                self.assertEqual(result.returncode, 1, stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(len(stderr.splitlines()), 1, stderr)
+                self.assertTrue(stderr.startswith("kelvaro-cli: "), stderr)
+                self.assertIn(message, stderr)
+                self.assertNotIn(SECRET, stderr)
+
+    def test_accepted_at_the_limits(self):
+        # name, arguments, standard input, locale, password
+        cases = [
+            ("32 bytes with a double-byte character last", [], "a" * 30 + "あ\n1\n", UTF8, None),
+            ("length text of one double-byte character", ["--length", "あ"], "abc\n12345\n", UTF8, "OCaWkicy"),
+            ("Keyword2 of 8 characters", [], "abc\n99999999\n", UTF8, "ASkmaQcc"),
+            ("tab in Keyword1", [], "a\tb\n1\n", UTF8, None),
+            ("lines after the second are left alone", [], "abc\n12345\nmore\n", UTF8, "OCaWkicy"),
+            # The C locale's ASCII counts as UTF-8, so piped UTF-8 still reads.
+            ("UTF-8 under the C locale", [], "パスワード\n777\n", {"LC_ALL": "C"}, "OKXhCSbF"),
+            ("UTF-8 with no locale set", [], "パスワード\n777\n", {}, "OKXhCSbF"),
+        ]
+        for name, args, stdin, env, password in cases:
+            with self.subTest(name):
+                result = run(["image", *args], stdin.encode(), env)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                if password:
+                    self.assertEqual(result.stdout.decode(), password + "\n")
+                else:
+                    self.assertRegex(result.stdout.decode(), r"\A[A-Za-z0-9]{8}\n\Z")
+
+    def test_reads_only_its_two_lines(self):
+        # Two runs on one input take a pair of lines each.
+        with tempfile.TemporaryFile() as f:
+            f.write("abc\n12345\nパスワード\n777\n".encode())
+            f.seek(0)
+            passwords = []
+            for _ in range(2):
+                result = subprocess.run([CLI, "image"], stdin=f, capture_output=True, env={**os.environ, **UTF8},
+                                        timeout=60)
+                passwords.append(result.stdout.decode())
+        self.assertEqual(passwords, ["OCaWkicy\n", "OKXhCSbF\n"])
+
+
+class OtherLocaleTest(unittest.TestCase):
+    """Keywords typed in a locale whose encoding is not UTF-8: EUC-JP, built
+    for the test with localedef."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        built = subprocess.run(["localedef", "-i", "ja_JP", "-f", "EUC-JP", "-c",
+                                os.path.join(cls.folder.name, "ja_JP.EUC-JP")], capture_output=True, text=True)
+        if built.returncode != 0:
+            cls.folder.cleanup()
+            raise unittest.SkipTest("localedef cannot build ja_JP.EUC-JP (Debian package locales): " + built.stderr)
+        cls.env = {"LOCPATH": cls.folder.name, "LC_ALL": "ja_JP.EUC-JP"}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_euc_jp(self):
+        # name, standard input, exit status, standard output, message
+        cases = [
+            ("Japanese Keyword1", "パスワード\n777\n".encode("euc_jp"), 0, b"OKXhCSbF\n", ""),
+            # JIS X 0212 has é, code page 932 has not; named without quoting,
+            # since the terminal may not show UTF-8.
+            ("a character code page 932 lacks", "Zq7é\n1\n".encode("euc_jp"), 1, b"",
+             "Keyword1 holds U+00E9, which code page 932 lacks"),
+            ("no EUC-JP", b"Zq7\xa4\n1\n", 1, b"", "Keyword1 is not valid EUC-JP text"),
+        ]
+        for name, stdin, status, stdout, message in cases:
+            with self.subTest(name):
+                result = run(["image"], stdin, self.env)
+                stderr = result.stderr.decode(errors="replace")
+                self.assertEqual((result.returncode, result.stdout), (status, stdout), stderr)
+                self.assertIn(message, stderr)
+                self.assertNotIn(SECRET, stderr)
+
+
+class CommandLineTest(unittest.TestCase):
+    def test_usage_errors_exit_2(self):
+        cases = [
+            ("no command", []),
+            ("unknown command", ["imgae"]),
+            ("a keyword as the command", [SECRET + "word"]),
+            ("unknown option", ["image", "--upper"]),
+            ("length without its text", ["image", "--length"]),
+            ("a keyword as an argument", ["image", SECRET + "word"]),
+            ("a number as an argument", ["image", "-" + SECRET]),
+        ]
+        for name, args in cases:
+            with self.subTest(name):
+                result = run(args, b"abc\n1\n")
+                stderr = result.stderr.decode()
+                self.assertEqual(result.returncode, 2, stderr)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn("Usage: kelvaro-cli image", stderr)
+                self.assertIn("Try 'kelvaro-cli --help'", stderr)
+                self.assertNotIn(SECRET, stderr)
+
+    def test_help_and_version(self):
+        for args in (["--help"], ["-h"], ["image", "--help"], ["image", "--no-upper", "-h"]):
+            with self.subTest(args=args):
+                result = run(args)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                text = result.stdout.decode()
+                self.assertTrue(text.startswith("Usage: kelvaro-cli image"))
+                self.assertIn("no random password", text)
+                self.assertIn("pwgen -s", text)
+        result = run(["--version"])
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"kelvaro-cli 1.00\n", b""))
+
+    def test_version_is_the_windows(self):
+        with open(os.path.join(SOURCE, "window", "Main.ui"), encoding="utf-8") as f:
+            self.assertIn("<string>Version 1.00</string>", f.read())
+
+    def test_links_nothing_of_qt(self):
+        needed = subprocess.run(["readelf", "-d", CLI], capture_output=True, text=True, check=True).stdout
+        self.assertIn("(NEEDED)", needed)
+        self.assertNotIn("Qt", needed)
+
+    def test_full_output_device(self):
+        with open("/dev/full", "wb") as full:
+            result = subprocess.run([CLI, "image"], input=b"abc\n1\n", stdout=full, stderr=subprocess.PIPE,
+                                    env={**os.environ, **UTF8}, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"cannot write the password", result.stderr)
+
+
+if __name__ == "__main__":
+    CLI, GOLDEN, SOURCE = sys.argv[1:4]
+    unittest.main(argv=[sys.argv[0], "-v"])
