@@ -42,7 +42,7 @@ QIcon AppIcon() {
 KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kelvaro"));
     setApplicationDisplayName(QStringLiteral("Kelvaro"));
-    setApplicationVersion(QStringLiteral("1.00"));
+    setApplicationVersion(QStringLiteral(KELVARO_VERSION));  // the project's, as the window shows it
     setWindowIcon(AppIcon());
     UseHintTimings();
 }
