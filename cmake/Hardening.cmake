@@ -18,3 +18,4 @@ add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-prote
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
 message(STATUS "Hardening flags: on")
+set(KELVARO_HARDENED ON)
