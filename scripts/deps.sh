@@ -14,6 +14,9 @@ packages=(
   xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
   # sanitizers and fuzzing (clang with its runtime), install checks, packaging
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  # test only: the package's checks (lintian, the icon drawing, software-centre
+  # data) and the accessibility test (the AT-SPI bus and its Python binding)
+  lintian librsvg2-bin appstream-compose at-spi2-core python3-pyatspi dbus-daemon
 )
 
 missing=()

@@ -9,8 +9,10 @@ bash scripts/deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
 bash packaging/check-hardening.sh build/release Release
-bash packaging/check-package.sh build/release build/release
+bash packaging/check-package.sh build/release
 
+rm -f build/release/kelvaro_*.deb
+cp build/release/package-check/kelvaro_*.deb build/release/
 debs=(build/release/kelvaro_*.deb)
 deb=${debs[0]}
 echo
