@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include "accessibility.h"
 #include "hints.h"
 #include "kelvaro-16.xpm"
 #include "kelvaro-32.xpm"
@@ -45,6 +46,7 @@ KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(ar
     setApplicationVersion(QStringLiteral(KELVARO_VERSION));  // the project's, as the window shows it
     setWindowIcon(AppIcon());
     UseHintTimings();
+    ReportWindowsAsFrames();
 }
 
 bool KelvaroApplication::notify(QObject* receiver, QEvent* event) {
