@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs a configured and built tree into a scratch folder inside it and
-# checks what lands there: the program, the desktop entry, the icons and the
-# AppStream metadata, each also run through its validator.
-#   packaging/check-install.sh <build dir>
+# checks what lands there: the programs with their manual pages, the desktop
+# entry, the icons, the AppStream metadata, the copyright file and the
+# changelog, each also run through its validator, and that all of them carry
+# the project's version.
+#   packaging/check-install.sh <build dir> <project version>
 set -uo pipefail
 
-build=${1:?usage: check-install.sh <build dir>}
+usage="usage: check-install.sh <build dir> <project version>"
+build=${1:?$usage}
+version=${2:?$usage}
 build=$(cd "$build" && pwd)
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$build/install-check
 app_id=io.github.kelvaro.kelvaro
 
@@ -33,12 +38,15 @@ fi
 bin=$prefix/bin/kelvaro
 desktop=$prefix/share/applications/kelvaro.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+doc=$prefix/share/doc/kelvaro
 
 check "bin/kelvaro is an executable file" test -f "$bin" -a -x "$bin"
 check "desktop entry installed" test -f "$desktop"
 check "metainfo installed" test -f "$metainfo"
 
-for size in 16 32; do
+# The icon at every size launchers and software centres ask for, and drawn.
+sizes="16 32 48 64 128 256"
+for size in $sizes; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/kelvaro.png
   if [ ! -f "$icon" ]; then
     fail "${size}x${size} icon installed"
@@ -47,12 +55,58 @@ for size in 16 32; do
   actual=$(identify -format '%m %wx%h' "$icon" 2>&1)
   check "${size}x${size} icon is a ${size}x${size} PNG (is: $actual)" test "$actual" = "PNG ${size}x${size}"
 done
+svg=$prefix/share/icons/hicolor/scalable/apps/kelvaro.svg
+check "scalable icon is an SVG drawing" grep -q '<svg' "$svg"
+if rsvg-convert -w 64 -h 64 "$svg" >/dev/null; then pass "scalable icon renders"; else fail "scalable icon renders"; fi
+
+# Every program has its manual page, which man formats without a warning.
+programs=()
+for file in "$prefix"/bin/*; do programs+=("$(basename "$file")"); done
+for program in "${programs[@]}"; do
+  page=$prefix/share/man/man1/$program.1.gz
+  if [ ! -f "$page" ]; then
+    fail "manual page man1/$program.1.gz installed"
+    continue
+  fi
+  check "man1/$program.1.gz is gzipped without name or time stamp" \
+    test "$(od -An -tx1 -j4 -N4 "$page" | tr -d ' ')" = 00000000
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
+  [ -n "$warnings" ] && echo "$warnings"
+  check "man1/$program.1.gz formats without warnings" test -z "$warnings"
+  check "man1/$program.1.gz is named after $program" zgrep -q "^$program \\\\- " "$page"
+done
+
+# The copyright file in the machine-readable format, with the licence of LICENSE.
+check "copyright file installed" test -f "$doc/copyright"
+check "copyright file is machine-readable (DEP-5)" \
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+license_terms=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | sed 's/^$/./')
+copyright_terms=$(sed -n '/^ Permission is hereby granted/,$p' "$doc/copyright" | sed 's/^ //')
+check "copyright file carries the terms of LICENSE" test "$license_terms" = "$copyright_terms"
+
+# One version everywhere: the project's, the window's label, the changelog's
+# latest entry and the metadata's latest release.
+check "the window shows \"Version $version\"" grep -q "<string>Version $version</string>" "$source_dir/window/Main.ui"
+if [ -f "$doc/changelog.gz" ]; then
+  entry=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
+  check "changelog's latest entry is version $version (is: $entry)" test "$entry" = "$version"
+else
+  fail "changelog.gz installed"
+fi
+release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n1)
+check "metainfo's latest release is version $version (is: $release)" test "$release" = "$version"
+
+# No placeholder addresses anywhere in what is installed.
+placeholders=$(grep -rlaE '[a-z0-9.-]*\.example\.(org|com|net)' "$prefix" 2>/dev/null)
+check "no placeholder (example.org) address installed${placeholders:+: $placeholders}" test -z "$placeholders"
 
 # Nothing else is installed: every file is listed here.
-expected=$(printf '%s\n' bin/kelvaro share/applications/kelvaro.desktop \
-  bin/kelvaro-cli share/man/man1/kelvaro-cli.1.gz \
-  share/icons/hicolor/16x16/apps/kelvaro.png share/icons/hicolor/32x32/apps/kelvaro.png \
-  "share/metainfo/$app_id.metainfo.xml" | sort)
+expected=$( (printf '%s\n' share/applications/kelvaro.desktop \
+  share/icons/hicolor/scalable/apps/kelvaro.svg \
+  share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz \
+  "share/metainfo/$app_id.metainfo.xml"
+  for size in $sizes; do echo "share/icons/hicolor/${size}x${size}/apps/kelvaro.png"; done
+  for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done) | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$expected" = "$actual" ]; then
   pass "the tree holds exactly the expected files"
@@ -73,14 +127,15 @@ if [ -f "$desktop" ]; then
   fi
   check "desktop entry runs kelvaro" grep -qx 'Exec=kelvaro' "$desktop"
   check "desktop entry uses the kelvaro icon" grep -qx 'Icon=kelvaro' "$desktop"
+  check "desktop entry has search keywords" grep -qE '^Keywords=.+;$' "$desktop"
 fi
 
 # The AppStream metadata, alone and against the installed tree (its
 # launchable must name the installed desktop entry).
 if [ -f "$metainfo" ]; then
-  out=$(appstreamcli validate --no-net "$metainfo" 2>&1); rc=$?
+  out=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1); rc=$?
   echo "$out"
-  check "appstreamcli validate --no-net" test $rc -eq 0
+  check "appstreamcli validate --pedantic --no-net" test $rc -eq 0
   out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1); rc=$?
   echo "$out"
   check "appstreamcli validate-tree --no-net" test $rc -eq 0

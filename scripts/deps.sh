@@ -30,6 +30,9 @@ if [ "$group" = test ]; then
     # /usr/bin/python3 (and build a EUC-JP locale from locales), the man page
     # check runs groff; scripts/bench-cli.sh compares with pwgen
     python3 locales groff-base pwgen
+    # the package's checks (lintian, the icon drawing, software-centre data)
+    # and the accessibility test (the AT-SPI bus and its Python binding)
+    lintian librsvg2-bin appstream-compose at-spi2-core python3-pyatspi dbus-daemon
   )
 fi
 

@@ -1,22 +1,35 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a bounded fuzzing run of the engine (clang,
 # libFuzzer), the whole suite under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, and the whole suite in the Debug build with warnings as
-# errors. The window tests start their own Xvfb and window manager and stop them.
+# and LeakSanitizer, the whole suite in the Debug build with warnings as
+# errors, and in the Release build, where the package is also made and checked
+# (lintian, software-centre data, hardening of every program). The window
+# tests start their own Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 60): how long each fuzzer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
-echo "== Fuzzing the engine"
-bash scripts/fuzz.sh
+# Every stage runs, so that one failure does not hide another; the command
+# fails if any stage did.
+failed=()
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  "$@" || failed+=("$name")
+}
+suite() {
+  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" && ctest --preset "$1"
+}
 
-echo "== Every test with the sanitizers"
-cmake --preset asan >/dev/null
-cmake --build --preset asan
-ctest --preset asan
+stage "Fuzzing the engine" bash scripts/fuzz.sh
+stage "Every test with the sanitizers" suite asan
+stage "Every test in the Debug build" suite debug
+stage "Every test in the Release build users get, with its package and hardening checks" suite release
 
-echo "== Every test in the Debug build"
-cmake --preset debug >/dev/null
-cmake --build --preset debug
-ctest --preset debug
+if [ ${#failed[@]} -ne 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
+echo "== Every stage passed"

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 
+#include "accessibility.h"
 #include "hints.h"
 #include "kelvaro-16.xpm"
 #include "kelvaro-32.xpm"
@@ -42,9 +43,10 @@ QIcon AppIcon() {
 KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kelvaro"));
     setApplicationDisplayName(QStringLiteral("Kelvaro"));
-    setApplicationVersion(QStringLiteral("1.00"));
+    setApplicationVersion(QStringLiteral(KELVARO_VERSION));  // the project's, as the window shows it
     setWindowIcon(AppIcon());
     UseHintTimings();
+    ReportWindowsAsFrames();
 }
 
 bool KelvaroApplication::notify(QObject* receiver, QEvent* event) {

@@ -35,9 +35,10 @@ void ReportFailures(Action&& action) noexcept {
     }
 }
 
-// Titles the application "Kelvaro", sets the hint timings and catches any
-// failure that still escapes an event handler: it is shown in the error box
-// and the event loop goes on.
+// Titles the application "Kelvaro", sets the hint timings, makes its window
+// report itself as a window to screen readers, and catches any failure that
+// still escapes an event handler: it is shown in the error box and the event
+// loop goes on.
 class KelvaroApplication : public QApplication {
     Q_OBJECT
 public:

@@ -1,0 +1,29 @@
+# Helpers that install documents the way distributions ship them: gzipped
+# with `gzip -9n`, which stores no file name or time stamp, so that the same
+# sources always give the same package.
+include(GNUInstallDirs)
+
+# Gzips <source> (relative to the current source folder) into the current
+# build folder as <name>.gz at build time; the path of the result goes to <out_var>.
+function(kelvaro_gzip source name out_var)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${source} ${copy}
+    COMMAND gzip -9nf ${copy}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+  add_custom_target(gzip_${name} ALL DEPENDS ${copy}.gz)
+  set(${out_var} ${copy}.gz PARENT_SCOPE)
+endfunction()
+
+# Installs a roff manual page, e.g. kelvaro.1, into the section its name ends in.
+function(kelvaro_install_man_page page)
+  get_filename_component(name ${page} NAME)
+  string(REGEX MATCH "[1-9]$" section "${name}")
+  if(NOT section)
+    message(FATAL_ERROR "${page}: a manual page's name ends in its section")
+  endif()
+  kelvaro_gzip(${page} ${name} compressed)
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endfunction()

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Makes the Debian package of a configured and built tree with CPack and
+# checks it as a distribution would: lintian (pedantic, informational tags
+# too) reports nothing that is not overridden with a reason, `appstreamcli
+# compose` on the unpacked package builds the software-centre data with its
+# icon, and the control data names the project's version, the libraries and
+# fonts the program needs, and the Wayland platform plugin.
+#   packaging/check-package.sh <build dir> [<folder for the package>]
+# The folder defaults to package-check inside the build dir.
+set -uo pipefail
+
+build=${1:?usage: check-package.sh <build dir> [<folder for the package>]}
+build=$(cd "$build" && pwd)
+out=${2:-$build/package-check}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
+passed=0
+failed=0
+pass() { echo "PASS: $1"; passed=$((passed + 1)); }
+fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
+check() {  # label command...: passes when the command succeeds
+  local label=$1
+  shift
+  if "$@"; then pass "$label"; else fail "$label"; fi
+}
+finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+
+rm -f "$out"/kelvaro_*.deb
+if (cd "$build" && cpack -B "$out") >"$out/cpack.log" 2>&1; then
+  pass "cpack made a package"
+else
+  cat "$out/cpack.log"
+  fail "cpack made a package"
+  finish
+fi
+debs=("$out"/kelvaro_*.deb)
+deb=${debs[0]}
+echo "Package: $deb"
+check "package file is named for version $version" test "$(basename "$deb")" = "kelvaro_${version}_$(dpkg --print-architecture).deb"
+
+# lintian: every tag of every level, pedantic ones included, must be absent
+# or overridden. Overridden tags are listed with their reasons.
+report=$(lintian --pedantic --display-info --show-overrides --fail-on none "$deb" 2>&1); rc=$?
+echo "$report"
+tags=$(grep -E '^[EWIPX]: ' <<<"$report")
+check "lintian --pedantic --display-info reports no tag that is not overridden" test $rc -eq 0 -a -z "$tags"
+
+# appstreamcli compose, as a distribution's archive does for software centres.
+unpacked=$out/unpacked
+result=$out/compose
+rm -rf "$unpacked" "$result"
+dpkg-deb -x "$deb" "$unpacked"
+report=$(appstreamcli compose --no-net --no-color --result-root="$result" --origin=kelvaro "$unpacked" 2>&1); rc=$?
+echo "$report"
+check "appstreamcli compose succeeds" test $rc -eq 0
+catalog=$(zcat "$result"/usr/share/swcatalog/xml/kelvaro.xml.gz 2>/dev/null)
+check "composed data has the icon at 64x64" \
+  grep -q '<icon type="cached" width="64" height="64">' <<<"$catalog"
+check "composed data has the icon at 128x128" \
+  grep -q '<icon type="cached" width="128" height="128">' <<<"$catalog"
+
+# The control data.
+check "Version is $version" test "$(dpkg-deb --field "$deb" Version)" = "$version"
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-ipafont-gothic fonts-liberation2; do
+  check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
+done
+check "Recommends qt6-wayland" grep -qE '(^|, )qt6-wayland( |,|$)' <<<"$(dpkg-deb --field "$deb" Recommends)"
+placeholders=$(dpkg-deb --field "$deb" | grep -E '\.example\.(org|com|net)')
+check "no placeholder (example.org) address in the control data" test -z "$placeholders"
+
+finish

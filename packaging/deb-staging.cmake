@@ -1,0 +1,18 @@
+# Runs inside CPack once the package's files are staged and before the
+# package is made: what only the Debian package needs, not an install.
+#  - Every program loses the compiler's .comment section, as the strip of
+#    distributions' package builds does (CPack's strip keeps it).
+#  - Lintian's overrides, each with its reason, go where lintian reads them.
+set(root "${CPACK_TEMPORARY_DIRECTORY}")
+file(GLOB programs "${root}/usr/bin/*")
+if(NOT programs)
+  message(FATAL_ERROR "no program staged in ${root}/usr/bin")
+endif()
+foreach(program IN LISTS programs)
+  execute_process(COMMAND "${CPACK_KELVARO_OBJCOPY}" --remove-section=.comment "${program}"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+set(overrides "${root}/usr/share/lintian/overrides/kelvaro")
+file(READ "${CPACK_KELVARO_SOURCE_DIR}/packaging/lintian-overrides" text)
+file(WRITE "${overrides}" "${text}")
+file(CHMOD "${overrides}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

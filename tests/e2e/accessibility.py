@@ -1,0 +1,126 @@
+"""What a screen reader learns about Kelvaro's window, through the real
+accessibility stack (AT-SPI over D-Bus, read with pyatspi).
+
+Starts the program with the accessibility bridge on, waits until its window
+shows on the accessibility bus, walks the tree, and checks the role, name and
+description (the control's hint) of the window and of every control that can
+take the focus, in the order the tree lists them, against the table below.
+A control without its name, a name with the accelerator or colon read out, a
+lost hint or a new control not in the table all fail.
+
+    accessibility.py <kelvaro>    (inside accessibility.sh, inside run-in-x.sh)
+"""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+DEADLINE_S = 60  # generous: a loaded machine may start the program slowly
+
+# The window and its focusable controls, in tree order: role, name, description.
+# A tab strip is named after its shown page, as Qt names it.
+EXPECTED = [
+    ("frame", "Kelvaro", ""),
+    ("text", "Keyword1", "任意の文字列を入力してください"),
+    ("text", "Keyword2", "任意の数字を入力してください"),
+    ("text", "Password", "生成されたパスワードが表示されます"),
+    ("push button", "Generate", "Key1とKey2を元にパスワードを生成します"),
+    ("push button", "Copy", "パスワードをクリップボードにコピーします"),
+    ("text", "Password", "生成されたパスワードが表示されます"),
+    ("push button", "Generate", "ランダムにパスワードを生成します"),
+    ("push button", "Copy", "パスワードをクリップボードにコピーします"),
+    ("page tab list", "Mode 1", ""),
+    ("page tab", "Mode 1", ""),
+    ("page tab", "Mode 2", ""),
+    ("check box", "Upper cases (A-Z)", "英大文字"),
+    ("check box", "Lower cases (a-z)", "英小文字"),
+    ("check box", "Numbers (0-9)", "数字"),
+    ("text", "Number of characters", "生成されるパスワードの文字数"),
+    ("check box", "Show hint", "各部のヒントを表示する"),
+    ("page tab list", "Settings", ""),
+    ("page tab", "Settings", ""),
+    ("push button", "Quit", "終了"),
+]
+# Not focusable, but shown: the icon is named rather than read as "image".
+EXPECTED_IMAGES = [("image", "Kelvaro icon", "")]
+
+
+def find_window(pid):
+    """The program's top-level window once it shows on the bus, else None."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None or app.get_process_id() != pid:
+            continue
+        for window in app:
+            if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+                return window
+    return None
+
+
+def is_qt_scroll_arrow(node):
+    """Qt's scroll arrows of a tab strip, hidden unless its tabs overflow."""
+    parent = node.parent
+    return (node.getRoleName() == "push button" and parent is not None
+            and parent.getRoleName() == "page tab list"
+            and not node.getState().contains(pyatspi.STATE_SHOWING))
+
+
+def walk(node, focusable, images):
+    state = node.getState()
+    row = (node.getRoleName(), node.name, node.description)
+    if state.contains(pyatspi.STATE_FOCUSABLE) and not is_qt_scroll_arrow(node):
+        focusable.append(row)
+    if node.getRoleName() == "image":
+        images.append(row)
+    for child in node:
+        if child is not None:
+            walk(child, focusable, images)
+
+
+def compare(what, expected, actual):
+    if expected == actual:
+        print(f"PASS: {what}: {len(actual)} as expected")
+        return True
+    print(f"FAIL: {what}")
+    for i in range(max(len(expected), len(actual))):
+        want = expected[i] if i < len(expected) else None
+        got = actual[i] if i < len(actual) else None
+        print(f"{'   ' if want == got else '!! '}expected {want}")
+        if want != got:
+            print(f"   got      {got}")
+    return False
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    program = subprocess.Popen([sys.argv[1]], env=env)
+    try:
+        window = None
+        deadline = time.monotonic() + DEADLINE_S
+        while window is None and time.monotonic() < deadline and program.poll() is None:
+            window = find_window(program.pid)
+            if window is None:
+                time.sleep(0.1)
+        if window is None:
+            print(f"FAIL: the window did not show on the accessibility bus within {DEADLINE_S} s"
+                  f" (program {'still running' if program.poll() is None else 'ended'})")
+            return 1
+        focusable = [(window.getRoleName(), window.name, window.description)]
+        images = []
+        for child in window:
+            if child is not None:
+                walk(child, focusable, images)
+        ok = compare("the window and its focusable controls (role, name, description)", EXPECTED, focusable)
+        ok = compare("the images (role, name, description)", EXPECTED_IMAGES, images) and ok
+        return 0 if ok else 1
+    finally:
+        program.terminate()
+        program.wait(timeout=DEADLINE_S)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
