@@ -4,8 +4,7 @@
 
 namespace kelvaro::cli {
 
-// The window's "Version 1.00" label names the same version.
-const char* const kVersion = "kelvaro-cli 1.00\n";
+const char* const kVersion = "kelvaro-cli " KELVARO_VERSION "\n";
 
 const char* const kUsage =
     "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT]\n"
