@@ -18,9 +18,13 @@ bool Owns(const QClipboard& clipboard, QClipboard::Mode mode) {
     return false;
 }
 
-// Offers the same data again with the hint added. Setting it reports a change
-// once more, which then finds the hint and stops.
+// Offers the same data again with the hint added, once per change. Setting it
+// reports a change at once, which is passed over; should the program fail to
+// take the selection (another program took it at a later time), nothing is
+// tried again, so this can never loop.
 void MarkSecret(QClipboard::Mode mode) {
+    static bool marking = false;
+    if (marking) return;
     QClipboard& clipboard = *QGuiApplication::clipboard();
     if (!Owns(clipboard, mode)) return;  // another program's data is not ours to mark
     const QMimeData* offered = clipboard.mimeData(mode);
@@ -29,7 +33,9 @@ void MarkSecret(QClipboard::Mode mode) {
     for (const QString& format : offered->formats()) marked->setData(format, offered->data(format));
     if (offered->hasText()) marked->setText(offered->text());
     marked->setData(kHint, QByteArrayLiteral("secret"));
+    marking = true;
     clipboard.setMimeData(marked, mode);
+    marking = false;
 }
 
 }  // namespace

@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolTip>
 
@@ -345,22 +344,13 @@ void ActionsTest::selectionsAreMarkedSecret() {
     focusOn(qPrintable(field));
     source->setCursorPosition(text.size());
     if (action.startsWith("Ctrl+") || action.startsWith("menu ")) source->selectAll();
-    // Another program holds both selections, so that what is read below comes from this action.
-    QProcess clipboardOwner, primaryOwner;
-    const auto stopOwners = qScopeGuard([&] {
-        for (QProcess* owner : {&clipboardOwner, &primaryOwner}) {
-            owner->kill();
-            owner->waitForFinished();
-        }
-    });
-    for (auto [owner, name] : {std::pair{&clipboardOwner, "clipboard"}, std::pair{&primaryOwner, "primary"}}) {
-        owner->start("xclip", {"-selection", name, "-quiet"});
-        QVERIFY(owner->waitForStarted());
-        owner->write("held by xclip");
-        owner->closeWriteChannel();
-    }
+    // Nobody holds either selection, so that what is read below comes from this
+    // action. (Giving them to another program would leave this one's X time
+    // behind theirs, and its own next claim could then fail, as only keys
+    // and clicks through the X server move that time on.)
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
     QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard() && !QGuiApplication::clipboard()->ownsSelection());
-    QTRY_COMPARE(QGuiApplication::clipboard()->text(mode), QStringLiteral("held by xclip"));
 
     const QPoint start(2, source->height() / 2), end(source->width() - 2, source->height() / 2);
     if (action == "double click") {
@@ -388,7 +378,7 @@ void ActionsTest::selectionsAreMarkedSecret() {
     }
 
     if (action == "Shift+Ins") {  // a paste takes nothing from the field
-        QTRY_COMPARE(SelectionText("clipboard"), QByteArrayLiteral("held by xclip"));
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
         return;
     }
     QTRY_VERIFY(mode == QClipboard::Selection ? QGuiApplication::clipboard()->ownsSelection()
