@@ -14,6 +14,9 @@ packages=(
   xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
   # sanitizers and fuzzing (clang with its runtime), install checks, packaging
   clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+  # test only: a real input method for input_method_test (ibus with its
+  # Japanese engine, in a D-Bus session of its own, settings through gsettings)
+  ibus ibus-anthy dbus-daemon libglib2.0-bin
 )
 
 missing=()
