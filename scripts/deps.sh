@@ -33,6 +33,9 @@ if [ "$group" = test ]; then
     # the package's checks (lintian, the icon drawing, software-centre data)
     # and the accessibility test (the AT-SPI bus and its Python binding)
     lintian librsvg2-bin appstream-compose at-spi2-core python3-pyatspi dbus-daemon
+    # a real input method for input_method_test (ibus with its Japanese
+    # engine, in a D-Bus session of its own, settings through gsettings)
+    ibus ibus-anthy libglib2.0-bin
   )
 fi
 

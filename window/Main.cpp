@@ -16,6 +16,7 @@
 #include "kelvaro/composer.h"
 #include "kelvaro/image_pwd.h"
 #include "keyboard.h"
+#include "secret_selection.h"
 #include "ui_Main.h"
 
 namespace kelvaro {
@@ -68,13 +69,18 @@ void WriteField(QLineEdit* field, std::string_view bytes) {
 // Puts the whole text of a result field on the clipboard. A password is a
 // secret: clipboard managers are asked to keep no history of it, while
 // plain-text readers get it unchanged. An empty field leaves the clipboard alone.
+// The focus stays on the button, and a field without the focus shows no
+// selection: every way back into the field (click, Tab, Alt+P) selects the
+// whole text again.
 void CopyResult(QLineEdit* field) {
     field->selectAll();
-    if (field->text().isEmpty()) return;
-    auto* data = new QMimeData;
-    data->setText(field->selectedText());
-    data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    if (!field->text().isEmpty()) {
+        auto* data = new QMimeData;
+        data->setText(field->selectedText());
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+        QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    }
+    if (!field->hasFocus()) field->deselect();
 }
 
 }  // namespace
@@ -133,6 +139,7 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     }
 
     hints_ = new HintSwitch(this, ui->chkToolTip);
+    new SecretSelections(this);
     new KeyboardRules(this, ui->PageControl1,
                       {{ui->TabSheet1, ui->btnImagePwd, ui->edtKey1}, {ui->TabSheet2, ui->btnRandomPwd, ui->edtRandomPwd}});
 
@@ -164,6 +171,7 @@ void TForm1::writeDigitsSwitch(bool digits) {
 // failure in the error box, after the busy cursor is gone.
 void TForm1::btnImagePwdClick() {
     ReportFailures([this] {
+        EndComposition();  // the password is made from the text the field shows
         BusyCursor busy;
         const std::string lengthText = FieldBytes(*ui->edtLen);
         const std::string keyword1 = FieldBytes(*ui->edtKey1);
@@ -178,6 +186,7 @@ void TForm1::btnImagePwdClick() {
 
 void TForm1::btnRandomPwdClick() {
     ReportFailures([this] {
+        EndComposition();
         BusyCursor busy;
         const std::string lengthText = FieldBytes(*ui->edtLen);
         const RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText));
@@ -188,11 +197,17 @@ void TForm1::btnRandomPwdClick() {
 }
 
 void TForm1::btnCopyImgPwdClick() {
-    ReportFailures([this] { CopyResult(ui->edtImgPwd); });
+    ReportFailures([this] {
+        EndComposition();
+        CopyResult(ui->edtImgPwd);
+    });
 }
 
 void TForm1::btnCopyRandomPwdClick() {
-    ReportFailures([this] { CopyResult(ui->edtRandomPwd); });
+    ReportFailures([this] {
+        EndComposition();
+        CopyResult(ui->edtRandomPwd);
+    });
 }
 
 void TForm1::edtImgPwdClick() { ui->edtImgPwd->selectAll(); }

@@ -23,9 +23,11 @@ qsizetype EncodedLength(Utf16Cp932Encoder& toCodePage, QStringView text) {
 
 // Bytes of `text` in a one-line field, or -1. A line break has a code but
 // no place in one line: a pasted text ends at its first line, as a
-// keyword copied with its line's end must not silently gain a byte.
+// keyword copied with its line's end must not silently gain a byte. A NUL
+// ends a pasted text too: a field shows it as a blank, so it would make a
+// password from bytes the user can neither see nor type again.
 qsizetype FieldLength(Utf16Cp932Encoder& toCodePage, QStringView text) {
-    if (text.contains(u'\n') || text.contains(u'\r'))
+    if (text.contains(u'\n') || text.contains(u'\r') || text.contains(u'\0'))
         return -1;
     return EncodedLength(toCodePage, text);
 }

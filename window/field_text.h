@@ -33,10 +33,10 @@ std::string FieldBytes(const QLineEdit& edit);
 // maxBytes bytes (a double-byte character counts two; maxBytes <= 0 means no
 // byte limit). An insertion, whether one typed character or a paste, drop or
 // input method commit, is kept up to its first character that has no code, is
-// a line break or would pass the limit; when none of it fits, the edit is refused and the
-// field stays as it was, undo history included. When only part of it fits,
-// the text is rewritten, and QLineEdit then starts a new undo history (and
-// reports the field unmodified). setText keeps the longest acceptable start
+// a line break or a NUL, or would pass the limit; when none of it fits, the
+// edit is refused and the field stays as it was, undo history included. When
+// only part of it fits, the text is rewritten, and QLineEdit then starts a new
+// undo history (and reports the field unmodified). setText keeps the longest acceptable start
 // of the text. The final text is always Acceptable.
 //
 // The validator follows one edit's text, so it belongs to that edit: install

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -16,10 +17,18 @@ constexpr Qt::KeyboardModifiers kEnterHeld = Qt::ShiftModifier | Qt::ControlModi
 
 bool IsLetterOrDigit(int key) { return (key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9); }
 
+// Qt gives a key that types a character its Unicode code; keys that type
+// nothing (Escape, arrows, dead keys, an unknown key) have codes from Key_Escape on.
+bool IsPrintable(int key) { return key >= Qt::Key_Space && key < Qt::Key_Escape; }
+
+bool AltHeld(const QKeyEvent& key) { return (key.modifiers() & kHeld & ~Qt::ShiftModifier) == Qt::AltModifier; }
+
 // Alt with a letter or digit, in either case: an accelerator, or nothing at all.
-bool IsAltLetter(const QKeyEvent& key) {
-    return IsLetterOrDigit(key.key()) && (key.modifiers() & kHeld & ~Qt::ShiftModifier) == Qt::AltModifier;
-}
+bool IsAltLetter(const QKeyEvent& key) { return IsLetterOrDigit(key.key()) && AltHeld(key); }
+
+// Alt with any key that types a character (with or without Shift: Alt+Shift+1
+// arrives as "!"). AltGr is not Alt, so what it types still reaches a field.
+bool IsAltPrintable(const QKeyEvent& key) { return IsPrintable(key.key()) && AltHeld(key); }
 
 bool IsEnter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
 
@@ -35,6 +44,7 @@ bool InsidePage(const QWidget* widget, const QWidget* page) { return widget && p
 // Clicks a button (the focus stays where it was) or moves the focus to a
 // label's field with its text selected.
 void ActivateAccelerator(QWidget* target) {
+    EndComposition();
     if (auto* button = qobject_cast<QAbstractButton*>(target)) {
         button->click();
     } else if (auto* label = qobject_cast<QLabel*>(target)) {
@@ -45,6 +55,8 @@ void ActivateAccelerator(QWidget* target) {
 }
 
 }  // namespace
+
+void EndComposition() { QGuiApplication::inputMethod()->commit(); }
 
 KeyboardRules::KeyboardRules(QWidget* window, QTabWidget* modes, std::vector<ModePage> pages)
     : QObject(window), window_(window), modes_(modes), pages_(std::move(pages)) {
@@ -61,6 +73,14 @@ const ModePage* KeyboardRules::shownPage() const {
 bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    // While a menu, the error box or any other popup or modal window is up,
+    // the keys are its own: the window's rules wait until it is gone. A menu
+    // closes on a lone Alt press, so the letter of an Alt chord begun in it
+    // would reach the window (Alt+Q would quit): Alt leaves a menu open
+    // (Escape or a click closes it) and the chord goes to the menu.
+    if (QApplication::activePopupWidget())
+        return type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Alt;
+    if (QApplication::activeModalWidget()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || !window_ || widget->window() != window_ || !modes_) return false;
     const auto& key = *static_cast<QKeyEvent*>(event);
@@ -73,9 +93,9 @@ bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (type != QEvent::KeyPress) return false;
-    // An Alt letter that no shown control answers to does nothing; a field
+    // An Alt key that no shown control answers to does nothing; a field
     // would otherwise take its character.
-    if (IsAltLetter(key)) return true;
+    if (IsAltPrintable(key)) return true;
     return handleEnter(key) || handleCtrlTab(key);
 }
 
@@ -84,6 +104,7 @@ bool KeyboardRules::handleEnter(const QKeyEvent& key) const {
     if (key.modifiers() & kEnterHeld) return true;  // Enter with Shift, Ctrl or Alt held does nothing
     // A focused push button clicks itself (every button is an auto-default one).
     if (qobject_cast<QPushButton*>(QApplication::focusWidget())) return false;
+    EndComposition();
     if (const ModePage* page = shownPage()) page->generate->click();
     return true;
 }
@@ -103,6 +124,7 @@ bool KeyboardRules::handleCtrlTab(const QKeyEvent& key) const {
     }
     if (!pages || pages->count() < 2) return true;
 
+    EndComposition();  // before the focus leaves the field
     QWidget* left = pages->currentWidget();
     const bool focusWasInside = InsidePage(focus, left);
     const int count = pages->count();

@@ -11,6 +11,11 @@
 
 namespace kelvaro {
 
+// Ends a composition the input method still holds (text typed but not yet
+// committed, shown in the field but not part of its text), so that an action
+// that reads a field reads what the field shows.
+void EndComposition();
+
 // One page of the left tabbed control: the button Enter clicks while it is
 // shown, and the field that takes the focus when the page is entered by Ctrl+Tab.
 struct ModePage {

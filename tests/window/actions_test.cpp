@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -21,6 +23,37 @@
 
 using namespace kelvaro;
 using kelvaro::testing::FocusName;
+
+// Whether a selection is drawn in the field: a block of its pixels has the
+// selection colour (a focus frame has at most a thin line near it).
+static bool SelectionDrawn(QLineEdit* field) {
+    const QImage image = field->grab().toImage();
+    const QRgb highlight = field->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xffffff) == (highlight & 0xffffff);
+    }
+    return count > 40;
+}
+
+// Runs an X client to its end while this program's event loop goes on, since
+// the client may be asking this program for a selection. Returns its output.
+static QByteArray RunXClient(const QString& program, const QStringList& arguments) {
+    QProcess client;
+    client.start(program, arguments);
+    if (!client.waitForStarted()) return "(" + program.toUtf8() + " did not start)";
+    QElapsedTimer clock;
+    clock.start();
+    while (client.state() != QProcess::NotRunning && clock.elapsed() < 20000) QTest::qWait(10);
+    return client.readAllStandardOutput();
+}
+
+// What another program reads from a selection ("clipboard" or "primary"): its
+// text, the list of its formats, one format.
+static QByteArray SelectionText(const char* selection) { return RunXClient("xclip", {"-o", "-selection", selection}); }
+static QByteArray SelectionFormat(const char* selection, const char* format) {
+    return RunXClient("xclip", {"-o", "-selection", selection, "-t", format});
+}
 
 class ActionsTest : public QObject {
     Q_OBJECT
@@ -68,12 +101,17 @@ private slots:
     void busyCursorOnEveryPath();
     void copy();
     void copyOfEmptyFieldLeavesClipboard();
+    void selectionsAreMarkedSecret_data();
+    void selectionsAreMarkedSecret();
+    void middleClickPastesAMarkedSelection();
     void clickSelectsResult();
     void hints();
     void hintTimings();
     void hintShowsOncePerVisit();
     void keyboard_data();
     void keyboard();
+    void keysWaitWhileAMenuIsOpen_data();
+    void keysWaitWhileAMenuIsOpen();
     void tabOrder_data();
     void tabOrder();
     void focusComesBackAfterMinimise();
@@ -234,7 +272,21 @@ void ActionsTest::copy() {
     QCOMPARE(data->text(), QStringLiteral("AAAAAAAA"));
     QCOMPARE(data->data("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
     QCOMPARE(FocusName(), QStringLiteral("btnCopyImgPwd"));
+    // The field without the focus shows no selection, also while the user works
+    // elsewhere; reaching it again by keyboard selects and shows the whole text.
+    QVERIFY(!SelectionDrawn(edit("edtImgPwd")));
+    focusOn("edtKey1");
+    QTest::keyClicks(edit("edtKey1"), "x");
+    QVERIFY(!SelectionDrawn(edit("edtImgPwd")));
+    focusOn("btnImagePwd");
+    press("Shift+Tab");
+    QCOMPARE(FocusName(), QStringLiteral("edtImgPwd"));
     QCOMPARE(edit("edtImgPwd")->selectedText(), QStringLiteral("AAAAAAAA"));
+    QVERIFY(SelectionDrawn(edit("edtImgPwd")));
+    // Copy while the field itself has the focus (Alt+P, then Alt+C) keeps the selection shown.
+    press("Alt+C");
+    QCOMPARE(FocusName(), QStringLiteral("edtImgPwd"));
+    QVERIFY(SelectionDrawn(edit("edtImgPwd")));
 
     // The other mode's Copy replaces what was there.
     modes()->setCurrentIndex(1);
@@ -249,6 +301,112 @@ void ActionsTest::copyOfEmptyFieldLeavesClipboard() {
     modes()->setCurrentIndex(1);
     c<QPushButton>("btnCopyRandomPwd")->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
+void ActionsTest::selectionsAreMarkedSecret_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("selection");  // as xclip names it
+    auto row = [](const char* field, const char* action, const char* selection) {
+        QTest::addRow("%s, %s", action, field) << QString(field) << QString(action) << QString(selection);
+    };
+    for (const char* field : {"edtImgPwd", "edtRandomPwd", "edtKey1", "edtKey2"}) {
+        row(field, "Ctrl+C", "clipboard");
+        row(field, "Ctrl+Ins", "clipboard");
+        row(field, "menu Copy", "clipboard");
+        row(field, "double click", "primary");
+        row(field, "drag", "primary");
+        row(field, "Ctrl+A", "primary");
+    }
+    for (const char* field : {"edtKey1", "edtKey2"}) {
+        row(field, "Ctrl+X", "clipboard");
+        row(field, "Shift+Ins", "clipboard");  // no copy at all: whatever the clipboard held stays
+        row(field, "Shift+Home", "primary");
+    }
+}
+
+// Every way a password or a keyword leaves a field for another program carries
+// the hint that keeps it out of clipboard managers' history, and the text as it was.
+void ActionsTest::selectionsAreMarkedSecret() {
+    QFETCH(QString, field);
+    QFETCH(QString, action);
+    QFETCH(QString, selection);
+    edit("edtKey1")->setText("abc");
+    edit("edtKey2")->setText("12345");
+    c<QPushButton>("btnImagePwd")->click();
+    if (field == "edtRandomPwd") {
+        modes()->setCurrentIndex(1);
+        c<QPushButton>("btnRandomPwd")->click();
+    }
+    QLineEdit* source = edit(qPrintable(field));
+    const QString text = source->text();
+    const QClipboard::Mode mode = selection == "primary" ? QClipboard::Selection : QClipboard::Clipboard;
+    focusOn(qPrintable(field));
+    source->setCursorPosition(text.size());
+    if (action.startsWith("Ctrl+") || action.startsWith("menu ")) source->selectAll();
+    // Nobody holds either selection, so that what is read below comes from this
+    // action. (Giving them to another program would leave this one's X time
+    // behind theirs, and its own next claim could then fail, as only keys
+    // and clicks through the X server move that time on.)
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+    QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard() && !QGuiApplication::clipboard()->ownsSelection());
+
+    const QPoint start(2, source->height() / 2), end(source->width() - 2, source->height() / 2);
+    if (action == "double click") {
+        // QTest's double click ends on the second press; a user also releases.
+        QTest::mouseDClick(source, Qt::LeftButton, {}, start + QPoint(6, 0));
+        QTest::mouseRelease(source, Qt::LeftButton, {}, start + QPoint(6, 0));
+    } else if (action == "drag") {
+        QTest::mousePress(source, Qt::LeftButton, {}, start);
+        QTest::mouseMove(source, end);
+        QTest::mouseRelease(source, Qt::LeftButton, {}, end);
+    } else if (action.startsWith("menu ")) {
+        // The field's own context menu, its Copy chosen as a user would.
+        QTimer::singleShot(0, this, [] {
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            for (QAction* item : menu->actions()) {
+                if (item->text().remove('&').startsWith("Copy")) menu->setActiveAction(item);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent open(QContextMenuEvent::Keyboard, start, source->mapToGlobal(start));
+        QApplication::sendEvent(source, &open);
+    } else {
+        press(action);
+    }
+
+    if (action == "Shift+Ins") {  // a paste takes nothing from the field
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        return;
+    }
+    QTRY_VERIFY(mode == QClipboard::Selection ? QGuiApplication::clipboard()->ownsSelection()
+                                               : QGuiApplication::clipboard()->ownsClipboard());
+    const QByteArray nameBytes = selection.toLatin1();
+    const char* name = nameBytes.constData();
+    const QByteArray expected = (action == "double click" || action == "Shift+Home" || action == "drag")
+                                    ? QGuiApplication::clipboard()->text(mode).toUtf8()
+                                    : text.toUtf8();
+    QVERIFY(!expected.isEmpty() && text.toUtf8().contains(expected));
+    QCOMPARE(SelectionText(name), expected);
+    QVERIFY2(SelectionFormat(name, "TARGETS").split('\n').contains("x-kde-passwordManagerHint"),
+             SelectionFormat(name, "TARGETS").constData());
+    QCOMPARE(SelectionFormat(name, "x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+}
+
+// Marking the selection keeps the X convention: select in one field, middle click in another.
+void ActionsTest::middleClickPastesAMarkedSelection() {
+    c<QPushButton>("btnImagePwd")->click();
+    QLineEdit* result = edit("edtImgPwd");
+    QTest::mouseDClick(result, Qt::LeftButton, {}, QPoint(10, result->height() / 2));
+    QTest::mouseRelease(result, Qt::LeftButton, {}, QPoint(10, result->height() / 2));
+    QTRY_VERIFY(QGuiApplication::clipboard()->ownsSelection());
+    QCOMPARE(QGuiApplication::clipboard()->mimeData(QClipboard::Selection)->data("x-kde-passwordManagerHint"),
+             QByteArrayLiteral("secret"));
+    QLineEdit* key1 = edit("edtKey1");
+    QTest::mouseClick(key1, Qt::MiddleButton, {}, QPoint(10, key1->height() / 2));
+    QCOMPARE(key1->text(), QStringLiteral("AAAAAAAA"));
 }
 
 void ActionsTest::clickSelectsResult() {
@@ -412,6 +570,10 @@ void ActionsTest::keyboard_data() {
     row("Alt+2 in Mode 2", 1, "btnEnd", "Alt+2", "mode2 btnEnd img- rnd- shown");
     row("Alt+1 in Mode 2 in a field", 1, "edtLen", "Alt+1", "mode2 edtLen img- rnd- shown");
     row("Alt with a free letter in a field", 0, "edtKey1", "Alt+X", "mode1 edtKey1 img- rnd- shown");
+    // Alt+Shift+1 arrives as "!" with both held; no Alt key types anything.
+    row("Alt+Shift+1 in a field", 0, "edtKey2", "Alt+Shift+!", "mode1 edtKey2 img- rnd- shown");
+    row("Alt with punctuation in a field", 0, "edtKey1", "Alt+.", "mode1 edtKey1 img- rnd- shown");
+    row("Alt+Space in a field", 0, "edtKey1", "Alt+Space", "mode1 edtKey1 img- rnd- shown");
     row("Meta+Enter is Enter", 0, "chkNumber", "Meta+Return", "mode1 chkNumber img rnd- shown");
     row("plain G on a button", 0, "btnCopyImgPwd", "G", "mode1 btnCopyImgPwd img rnd- shown");
     row("plain G on a check box", 0, "chkToolTip", "G", "mode1 chkToolTip img rnd- shown");
@@ -453,6 +615,42 @@ void ActionsTest::keyboard() {
     QCOMPARE(edit("edtKey1")->text(), keys == "G" && focus == "edtKey1" ? QStringLiteral("abcg") : QStringLiteral("abc"));
     QCOMPARE(edit("edtLen")->text(), QStringLiteral("8"));
     QVERIFY(edit("edtKey2")->text().isEmpty() || edit("edtKey2")->text() == "0");
+}
+
+void ActionsTest::keysWaitWhileAMenuIsOpen_data() {
+    QTest::addColumn<QString>("keys");  // as xdotool names them
+    for (const char* keys : {"alt+q", "alt+g", "alt+p", "alt+2", "ctrl+Tab", "Return"}) QTest::newRow(keys) << QString(keys);
+}
+
+// A field's context menu is open: the window's own keys wait until it is
+// gone. The keys come through the X server, as a user's would.
+void ActionsTest::keysWaitWhileAMenuIsOpen() {
+    QFETCH(QString, keys);
+    QLineEdit* key1 = edit("edtKey1");
+    key1->setText("abc");
+    focusOn("edtKey1");
+    bool menuSeen = false, menuClosed = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+        menuSeen = true;
+        RunXClient("xdotool", {"key", keys});
+        // Escape closes the menu; once it is gone, the key before it was handled too.
+        RunXClient("xdotool", {"key", "Escape"});
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        menuClosed = true;
+    });
+    const QPoint at(5, key1->height() / 2);
+    QContextMenuEvent open(QContextMenuEvent::Mouse, at, key1->mapToGlobal(at));
+    QApplication::sendEvent(key1, &open);  // the menu may run its own loop, or pop up and return
+    (void)QTest::qWaitFor([&] { return menuClosed; }, 30000);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();  // a failed check above left it open
+    QVERIFY(menuSeen && menuClosed);
+
+    QVERIFY(form->isVisible());
+    QCOMPARE(modes()->currentIndex(), 0);
+    QCOMPARE(FocusName(), QStringLiteral("edtKey1"));
+    QCOMPARE(key1->text(), QStringLiteral("abc"));
+    QVERIFY(edit("edtImgPwd")->text().isEmpty());
 }
 
 void ActionsTest::tabOrder_data() {

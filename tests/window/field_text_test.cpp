@@ -25,6 +25,7 @@ namespace {
 const QString kEmoji = QString::fromUtf16(u"\U0001F600");  // a surrogate pair
 const QString kHighSurrogate(QChar(0xD83D));
 const QString kLowSurrogate(QChar(0xDE00));
+const QString kNul(QChar(0));
 
 // How a text gets into the field in one piece.
 enum class Route { CtrlV, Insert, InputMethod, MiddleClick, Drop };
@@ -352,6 +353,10 @@ void FieldTextTest::insertion_data() {
         {"selection frees bytes", 8, "abcdefgh", 2, 4, "あいう", "abあいgh", 4},
         {"insertion repeating the selection start", 8, "abcdefgh", 2, 4, "cdXYZ", "abcdXYgh", 6},
         {"nothing fits over a selection", 8, "abcdefgh", 2, 2, "ééé", "abcdefgh", 4},
+        // A NUL ends the text as a line break does; a tab is kept.
+        {"cut at a NUL", 32, "ab", -1, 0, "c\td" + kNul + "ef", "abc\td", 5},
+        {"NUL first", 32, "ab", -1, 0, kNul + "cd", "ab", 2},
+        {"NUL in the middle keeps the tail", 32, "abcd", 2, 0, "XY" + kNul + "Z", "abXYcd", 4},
     };
     for (const Case& c : cases) {
         const bool atEnd = c.cursor < 0 && c.selectionLength == 0;
@@ -409,6 +414,7 @@ void FieldTextTest::setText_data() {
     QTest::newRow("text before and a misfit") << 8 << "ab" << "abé" << "ab";
     QTest::newRow("fits") << 8 << "abc" << "あいう" << "あいう";
     QTest::newRow("empty") << 8 << "abc" << "" << "";
+    QTest::newRow("NUL") << 32 << "" << "ab" + kNul + "cd" << "ab";
 }
 
 void FieldTextTest::setText() {

@@ -94,6 +94,9 @@ void RobustnessTest::controlAndForeignCharacters() {
     QCOMPARE(key1->text(), QStringLiteral("secret"));
     paste(edit("edtKey2"), QStringLiteral("12\r\n34"));
     QCOMPARE(edit("edtKey2")->text(), QStringLiteral("12"));
+    // A NUL, which a field would show as a blank, ends a pasted text the same way.
+    paste(key1, QString("ab") + QChar(0) + "cd");
+    QCOMPARE(key1->text(), QStringLiteral("ab"));
 }
 
 void RobustnessTest::thousandGeneratesInARow() {

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Checks the running kelvaro binary: its core file limit is 0, and a process of
+# the same unprivileged user cannot attach to it with ptrace (while it can
+# attach to an ordinary process, which shows the check means something).
+# Needs an X server (run it through tests/run-in-x.sh). Exit 77: ptrace is not
+# available on this machine at all, so nothing can be shown.
+#   tests/e2e/process_hardening.sh path/to/kelvaro path/to/ptrace_probe
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 path/to/kelvaro path/to/ptrace_probe" >&2
+  exit 2
+fi
+kelvaro=$1
+probe=$2
+[ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set; run through tests/run-in-x.sh" >&2; exit 2; }
+
+# Root may attach to anything: the processes run as an unprivileged user.
+# Xvfb started without -auth accepts clients of any local user.
+as_user=()
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown nobody:nogroup "$home"
+fi
+chmod 700 "$home"
+export HOME=$home XDG_RUNTIME_DIR=$home
+
+# Starts `command` under the probe; sets probe_pid, target (the command's pid)
+# and the coprocess's descriptors.
+start_probed() {
+  coproc PROBE { "${as_user[@]}" "$probe" "$@" 2>/dev/null; }
+  probe_pid=$PROBE_PID
+  read -r -t 10 target <&"${PROBE[0]}" || { echo "the probe did not start" >&2; return 1; }
+}
+
+# Asks the probe to attach; prints its answer and waits for it to end.
+attach_result() {
+  local answer
+  echo go >&"${PROBE[1]}"
+  read -r -t 30 answer <&"${PROBE[0]}" || answer="no answer"
+  wait "$probe_pid" 2>/dev/null || true
+  printf '%s' "$answer"
+}
+
+failed=0
+
+# An ordinary process of the same user: the probe can attach.
+start_probed sleep 60
+control=$(attach_result)
+if [ "$control" != "attached" ]; then
+  echo "SKIP ptrace is not available here (an ordinary process: $control)"
+  exit 77
+fi
+echo "PASS the probe attaches to an ordinary process of the same user"
+
+start_probed "$kelvaro"
+window=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$target" --name '^Kelvaro$' | head -n1) || true
+if [ -z "$window" ]; then
+  echo "FAIL no window titled Kelvaro appeared" >&2
+  attach_result >/dev/null
+  exit 1
+fi
+
+core=$(awk '/^Max core file size/ { print $5, $6 }' "/proc/$target/limits")
+if [ "$core" = "0 0" ]; then
+  echo "PASS core file limit is 0 (soft and hard)"
+else
+  echo "FAIL core file limit is \"$core\", expected \"0 0\""
+  failed=1
+fi
+
+result=$(attach_result)
+case $result in
+  refused:*) echo "PASS a process of the same user cannot attach ($result)" ;;
+  *) echo "FAIL a process of the same user could attach to kelvaro ($result)"; failed=1 ;;
+esac
+exit "$failed"
