@@ -1,20 +1,21 @@
 // kelvaro-cli: Kelvaro's image password in a terminal.
-#include <sys/resource.h>
-
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "arguments.h"
 #include "image_command.h"
+#include "process_hardening.h"
 
 int main(int argc, char** argv) {
     using kelvaro::cli::Arguments;
     // The keywords are read in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
-    // A core file would hold the keywords.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
+    // Before any keyword exists: no core file, no debugger of the same user.
+    // A failure (not expected on Linux) is told, and the command goes on.
+    for (const std::string& failure : kelvaro::HardenProcess())
+        std::fprintf(stderr, "kelvaro-cli: %s\n", failure.c_str());
 
     const Arguments arguments = kelvaro::cli::ParseArguments(argc, argv);
     try {

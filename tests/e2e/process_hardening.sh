@@ -4,15 +4,18 @@
 # attach to an ordinary process, which shows the check means something).
 # Needs an X server (run it through tests/run-in-x.sh). Exit 77: ptrace is not
 # available on this machine at all, so nothing can be shown.
-#   tests/e2e/process_hardening.sh path/to/kelvaro path/to/ptrace_probe
+# Given kelvaro-cli too, checks that it, waiting for its keywords, has the
+# same core file limit and is not dumpable either.
+#   tests/e2e/process_hardening.sh path/to/kelvaro path/to/ptrace_probe [path/to/kelvaro-cli]
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: $0 path/to/kelvaro path/to/ptrace_probe" >&2
+if [ $# -ne 2 ] && [ $# -ne 3 ]; then
+  echo "usage: $0 path/to/kelvaro path/to/ptrace_probe [path/to/kelvaro-cli]" >&2
   exit 2
 fi
 kelvaro=$1
 probe=$2
+cli=${3:-}
 [ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set; run through tests/run-in-x.sh" >&2; exit 2; }
 
 # Root may attach to anything: the processes run as an unprivileged user.
@@ -76,4 +79,36 @@ case $result in
   refused:*) echo "PASS a process of the same user cannot attach ($result)" ;;
   *) echo "FAIL a process of the same user could attach to kelvaro ($result)"; failed=1 ;;
 esac
+
+if [ -n "$cli" ]; then
+  # kelvaro-cli waits on a pipe for its keywords. A process that is not
+  # dumpable has its /proc files owned by root, whoever runs it.
+  fifo=$home/keywords
+  mkfifo "$fifo"
+  [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$fifo"
+  "${as_user[@]}" "$cli" image <"$fifo" >/dev/null 2>&1 &
+  cli_pid=$!
+  exec 4>"$fifo"
+  deadline=$((SECONDS + 30)) owner=""
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    [ "$(cat "/proc/$cli_pid/comm" 2>/dev/null)" = kelvaro-cli ] && owner=$(stat -c %U "/proc/$cli_pid/environ") &&
+      [ "$owner" = root ] && break
+    sleep 0.05
+  done
+  if [ "$owner" = root ]; then
+    echo "PASS kelvaro-cli is not dumpable (its /proc files are root's)"
+  else
+    echo "FAIL kelvaro-cli is dumpable (its /proc files are owned by \"$owner\")"
+    failed=1
+  fi
+  core=$(awk '/^Max core file size/ { print $5, $6 }' "/proc/$cli_pid/limits")
+  if [ "$core" = "0 0" ]; then
+    echo "PASS kelvaro-cli's core file limit is 0 (soft and hard)"
+  else
+    echo "FAIL kelvaro-cli's core file limit is \"$core\", expected \"0 0\""
+    failed=1
+  fi
+  exec 4>&-
+  wait "$cli_pid" 2>/dev/null || true
+fi
 exit "$failed"
