@@ -15,16 +15,8 @@ build_type=${2:?usage: check-hardening.sh <build dir> <build type>}
 build=$(cd "$build" && pwd)
 prefix=$build/hardening-check
 
-passed=0
-failed=0
-pass() { echo "PASS: $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
-check() {  # label command...: passes when the command succeeds
-  local label=$1
-  shift
-  if "$@"; then pass "$label"; else fail "$label"; fi
-}
-finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+# shellcheck source=check-lib.sh
+. "$(dirname "$0")/check-lib.sh"
 
 # The functions glibc has a fortified variant of (lintian's list, without
 # memcpy, memmove and memset, whose fortified forms are inlined away).

@@ -15,16 +15,8 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$build/install-check
 app_id=io.github.kelvaro.kelvaro
 
-passed=0
-failed=0
-pass() { echo "PASS: $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
-check() {  # label command...: passes when the command succeeds
-  local label=$1
-  shift
-  if "$@"; then pass "$label"; else fail "$label"; fi
-}
-finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+# shellcheck source=check-lib.sh
+. "$(dirname "$0")/check-lib.sh"
 
 rm -rf "$prefix"
 if cmake --install "$build" --prefix "$prefix" >"$build/install-check.log" 2>&1; then

@@ -16,16 +16,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
-passed=0
-failed=0
-pass() { echo "PASS: $1"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $1"; failed=$((failed + 1)); }
-check() {  # label command...: passes when the command succeeds
-  local label=$1
-  shift
-  if "$@"; then pass "$label"; else fail "$label"; fi
-}
-finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit; }
+# shellcheck source=check-lib.sh
+. "$(dirname "$0")/check-lib.sh"
 
 rm -f "$out"/kelvaro_*.deb
 if (cd "$build" && cpack -B "$out") >"$out/cpack.log" 2>&1; then

@@ -49,6 +49,18 @@ attach_result() {
 
 failed=0
 
+# Passes when the program's core file limit is 0, soft and hard.
+check_no_core() {
+  local name=$1 pid=$2 core
+  core=$(awk '/^Max core file size/ { print $5, $6 }' "/proc/$pid/limits")
+  if [ "$core" = "0 0" ]; then
+    echo "PASS $name's core file limit is 0 (soft and hard)"
+  else
+    echo "FAIL $name's core file limit is \"$core\", expected \"0 0\""
+    failed=1
+  fi
+}
+
 # An ordinary process of the same user: the probe can attach.
 start_probed sleep 60
 control=$(attach_result)
@@ -66,13 +78,7 @@ if [ -z "$window" ]; then
   exit 1
 fi
 
-core=$(awk '/^Max core file size/ { print $5, $6 }' "/proc/$target/limits")
-if [ "$core" = "0 0" ]; then
-  echo "PASS core file limit is 0 (soft and hard)"
-else
-  echo "FAIL core file limit is \"$core\", expected \"0 0\""
-  failed=1
-fi
+check_no_core kelvaro "$target"
 
 result=$(attach_result)
 case $result in
@@ -101,13 +107,7 @@ if [ -n "$cli" ]; then
     echo "FAIL kelvaro-cli is dumpable (its /proc files are owned by \"$owner\")"
     failed=1
   fi
-  core=$(awk '/^Max core file size/ { print $5, $6 }' "/proc/$cli_pid/limits")
-  if [ "$core" = "0 0" ]; then
-    echo "PASS kelvaro-cli's core file limit is 0 (soft and hard)"
-  else
-    echo "FAIL kelvaro-cli's core file limit is \"$core\", expected \"0 0\""
-    failed=1
-  fi
+  check_no_core kelvaro-cli "$cli_pid"
   exec 4>&-
   wait "$cli_pid" 2>/dev/null || true
 fi
