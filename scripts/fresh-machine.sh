@@ -58,6 +58,11 @@ mmdebstrap --quiet --variant=minbase --aptopt='Acquire::Check-Valid-Until "false
 echo "== Cloning the committed HEAD"
 git clone --quiet --no-hardlinks "$root" "$machine/root/kelvaro"
 
+# The packages come from the network (test.sh would install them the same
+# way, first thing); the tests then run in a network namespace of their own.
+# X servers and D-Bus also listen on abstract sockets, which a mount namespace
+# does not separate: without it, a test on this machine and one in the new
+# machine could pick the same display and talk to each other's server.
 echo "== bash scripts/test.sh, as root on the new machine"
 status=0
 unshare --mount --propagation private -- bash -euc '
@@ -67,7 +72,7 @@ unshare --mount --propagation private -- bash -euc '
   mount --rbind /dev "$m/dev"
   exec chroot "$m" /usr/bin/env -i HOME=/root TERM=dumb CI=true \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/kelvaro && bash scripts/test.sh"
+    bash -c "cd /root/kelvaro && bash scripts/deps.sh && unshare --net bash scripts/test.sh"
 ' bash "$machine" || status=$?
 
 elapsed=$((SECONDS - start))
