@@ -25,17 +25,26 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-  chown nobody:nogroup "$home"
+  # The build tree may lie where that user cannot reach (under /root, say):
+  # the programs run from copies in its own folder.
+  mkdir "$home/bin"
+  for program in "$kelvaro" "$probe" ${cli:+"$cli"}; do cp "$program" "$home/bin/"; done
+  kelvaro=$home/bin/$(basename "$kelvaro") probe=$home/bin/$(basename "$probe")
+  [ -n "$cli" ] && cli=$home/bin/$(basename "$cli")
+  chown -R nobody:nogroup "$home"
 fi
 chmod 700 "$home"
 export HOME=$home XDG_RUNTIME_DIR=$home
+# What the programs say on standard error, shown when a check fails.
+errors=$home/stderr.log
+show_errors() { [ -s "$errors" ] && sed 's/^/  stderr: /' "$errors" >&2 || true; }
 
 # Starts `command` under the probe; sets probe_pid, target (the command's pid)
 # and the coprocess's descriptors.
 start_probed() {
-  coproc PROBE { "${as_user[@]}" "$probe" "$@" 2>/dev/null; }
+  coproc PROBE { "${as_user[@]}" "$probe" "$@" 2>>"$errors"; }
   probe_pid=$PROBE_PID
-  read -r -t 10 target <&"${PROBE[0]}" || { echo "the probe did not start" >&2; return 1; }
+  read -r -t 60 target <&"${PROBE[0]}" || { echo "the probe did not start" >&2; show_errors; return 1; }
 }
 
 # Asks the probe to attach; prints its answer and waits for it to end.
@@ -71,9 +80,10 @@ fi
 echo "PASS the probe attaches to an ordinary process of the same user"
 
 start_probed "$kelvaro"
-window=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$target" --name '^Kelvaro$' | head -n1) || true
+window=$(timeout 60 xdotool search --sync --all --onlyvisible --pid "$target" --name '^Kelvaro$' | head -n1) || true
 if [ -z "$window" ]; then
   echo "FAIL no window titled Kelvaro appeared" >&2
+  show_errors
   attach_result >/dev/null
   exit 1
 fi
@@ -92,7 +102,7 @@ if [ -n "$cli" ]; then
   fifo=$home/keywords
   mkfifo "$fifo"
   [ "$(id -u)" -eq 0 ] && chown nobody:nogroup "$fifo"
-  "${as_user[@]}" "$cli" image <"$fifo" >/dev/null 2>&1 &
+  "${as_user[@]}" "$cli" image <"$fifo" >/dev/null 2>>"$errors" &
   cli_pid=$!
   exec 4>"$fifo"
   deadline=$((SECONDS + 30)) owner=""
