@@ -14,6 +14,7 @@
 #include "kelvaro/image_pwd.h"
 #include "kelvaro/pwd_random.h"
 #include "secret.h"
+#include "write_all.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -24,18 +25,6 @@ int Fail(const std::string& message) {
 }
 
 void Note(const std::string& message) { std::fprintf(stderr, "kelvaro-cli: %s\n", message.c_str()); }
-
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 }  // namespace
 

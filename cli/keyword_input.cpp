@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "write_all.h"
+
 namespace kelvaro::cli {
 namespace {
 
@@ -26,17 +28,6 @@ volatile std::sig_atomic_t g_caught = 0;
 void CatchSignal(int signal) { g_caught = signal; }
 
 bool IsStopSignal(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
-
-void WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = write(fd, text.data(), text.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // a prompt that cannot be shown does not stop the reading
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
 
 // Takes one byte of a line; true when the line is complete. A CR right
 // before the LF belongs to the line end.
@@ -104,7 +95,7 @@ LineEnd ReadHiddenLine(int tty, std::string_view prompt, bool fresh, SecretLine&
         tcsetattr(tty, fresh ? TCSAFLUSH : TCSADRAIN, &hidden);
     }
     // Echo is off before the prompt shows, so nothing typed after it echoes.
-    WriteAll(tty, prompt);
+    WriteAll(tty, prompt);  // a prompt that cannot be shown does not stop the reading
 
     LineEnd end = LineEnd::kLine;
     for (;;) {
