@@ -36,8 +36,8 @@ std::string FieldBytes(const QLineEdit& edit);
 // a line break or a NUL, or would pass the limit; when none of it fits, the
 // edit is refused and the field stays as it was, undo history included. When
 // only part of it fits, the text is rewritten, and QLineEdit then starts a new
-// undo history (and reports the field unmodified). setText keeps the longest acceptable start
-// of the text. The final text is always Acceptable.
+// undo history (and reports the field unmodified). setText keeps the longest
+// acceptable start of the text. The final text is always Acceptable.
 //
 // The validator follows one edit's text, so it belongs to that edit: install
 // it with LimitFieldBytes.
