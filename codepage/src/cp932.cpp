@@ -30,6 +30,22 @@ std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     return out;
 }
 
+std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
+    if (IsSurrogate(c))
+        return 0;
+    std::string_view in(reinterpret_cast<const char*>(&c), sizeof c);
+    // Room for the longest code, so that Convert never allocates per key.
+    char buffer[8];
+    std::string_view rest = in;
+    const std::size_t n = iconv_.ConvertInto(rest, buffer, sizeof buffer);
+    if (n == 0 || n > 2 || !rest.empty())
+        return 0;
+    out[0] = buffer[0];
+    if (n == 2)
+        out[1] = buffer[1];
+    return n;
+}
+
 Utf8Cp932Encoder::Utf8Cp932Encoder() : iconv_(kCodePage, kUtf8) {}
 
 std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {

@@ -57,4 +57,18 @@ Iconv::Result Iconv::Convert(std::string_view& in, std::string& out) {
     return Result::kDone;
 }
 
+std::size_t Iconv::ConvertInto(std::string_view& in, char* out, std::size_t size) noexcept {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    char* dst = out;
+    std::size_t dstLeft = size;
+    const std::size_t n = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+    in = std::string_view(src, srcLeft);
+    // A positive count means characters were replaced by something else.
+    if (n != 0 || iconv(cd_, nullptr, nullptr, &dst, &dstLeft) != 0)
+        return 0;
+    return static_cast<std::size_t>(dst - out);
+}
+
 }  // namespace kelvaro

@@ -3,11 +3,14 @@
 // for all convert: "〜" and "～" both give 81 60, "¥" gives 5C.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#ifndef KELVARO_CP932_TABLE
 #include "kelvaro/iconv.h"
+#endif
 
 namespace kelvaro {
 
@@ -16,13 +19,23 @@ namespace kelvaro {
 // anything outside the BMP).
 
 // From UTF-16 in the machine's byte order; a lone surrogate has no code either.
+// Where the C library has no CP932 (WebAssembly), a table generated from
+// this same conversion at build time stands in for iconv.
 class Utf16Cp932Encoder {
 public:
     Utf16Cp932Encoder();
     std::optional<std::string> Encode(std::u16string_view text);
 
+    // The code of one BMP character, written to out[0] (and out[1] for a
+    // double-byte code): returns 1 or 2, or 0 when it has none. Code page 932
+    // keeps no state between characters, so a text's code is its
+    // characters' codes in turn.
+    std::size_t EncodeChar(char16_t c, char out[2]);
+
 private:
+#ifndef KELVARO_CP932_TABLE
     Iconv iconv_;
+#endif
 };
 
 // From UTF-8; text that is no valid UTF-8 gives nullopt too.

@@ -26,6 +26,12 @@ public:
     // `in` at that point and `out` with what was converted before it.
     Result Convert(std::string_view& in, std::string& out);
 
+    // Converts all of `in` from the initial state into the `size` bytes at
+    // `out`, flushing the final state, without allocating. Returns the
+    // bytes written, or 0 when some input has no equivalent, ends in the
+    // middle of a character, or the result does not fit.
+    std::size_t ConvertInto(std::string_view& in, char* out, std::size_t size) noexcept;
+
 private:
     iconv_t cd_;
 };
