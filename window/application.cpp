@@ -6,6 +6,7 @@
 
 #include "accessibility.h"
 #include "hints.h"
+#include "language.h"
 #include "kelvaro-16.xpm"
 #include "kelvaro-32.xpm"
 
@@ -45,6 +46,7 @@ KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(ar
     setApplicationDisplayName(QStringLiteral("Kelvaro"));
     setApplicationVersion(QStringLiteral(KELVARO_VERSION));  // the project's, as the window shows it
     setWindowIcon(AppIcon());
+    InstallTranslations(*this);  // before any window takes its texts
     UseHintTimings();
     ReportWindowsAsFrames();
 }

@@ -35,7 +35,8 @@ void ReportFailures(Action&& action) noexcept {
     }
 }
 
-// Titles the application "Kelvaro", sets the hint timings, makes its window
+// Titles the application "Kelvaro", picks the language of the hints (see
+// language.h), sets the hint timings, makes its window
 // report itself as a window to screen readers, and catches any failure that
 // still escapes an event handler: it is shown in the error box and the event
 // loop goes on.

@@ -1,0 +1,211 @@
+// The window in the user's language: under a Japanese locale and under C the
+// hints and screen-reader descriptions are the Japanese texts the window was
+// written with; under any other locale they are English. Captions, places
+// and sizes are the same in every language.
+//
+// Run once per locale (tests/with-locale.sh); KELVARO_EXPECT_LANGUAGE says
+// which language that locale must give: ja or en.
+#include <QAccessible>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolTip>
+#include <QTranslator>
+
+#include "Main.h"
+#include "language.h"
+#include "window_test.h"
+
+using namespace kelvaro;
+using kelvaro::testing::Child;
+
+namespace {
+
+// Generous: only a failing test waits this long.
+constexpr int kShowMs = 20'000;
+
+bool ExpectEnglish() { return qgetenv("KELVARO_EXPECT_LANGUAGE") == "en"; }
+
+// What a screen reader reads as the control's description.
+QString Description(QWidget* control) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    return accessible ? accessible->text(QAccessible::Description) : QString();
+}
+
+QString TextOf(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    return {};
+}
+
+// Every named control's class, caption, place and size and accessible name.
+QStringList Layout(const QWidget& window) {
+    QStringList rows;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        const QRect g = w->geometry();
+        rows << QStringLiteral("%1 %2 '%3' %4,%5 %6x%7 '%8'")
+                    .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()), TextOf(w))
+                    .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                    .arg(w->accessibleName());
+    }
+    rows.sort();
+    return rows;
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+    PwdEngine engine;
+    std::unique_ptr<TForm1> form;
+
+    QWidget* c(const char* name) { return Child<QWidget>(*form, name); }
+
+private slots:
+    void init() {
+        form = kelvaro::testing::OpenForm(engine);
+        QVERIFY(form);
+    }
+    void cleanup() { form.reset(); }
+
+    void rule_data();
+    void rule();
+    void chosenLanguage();
+    void hintsAndDescriptions_data();
+    void hintsAndDescriptions();
+    void hintShownInTheLanguage();
+    void captionsPlacesAndSizesStay();
+};
+
+// The locale variables as gettext reads them: LC_ALL over LC_MESSAGES over
+// LANG; C and POSIX keep the texts as written; LANGUAGE's preferences count
+// except under C; a language without a catalogue gets English.
+void LanguageTest::rule_data() {
+    QTest::addColumn<QString>("lcAll");
+    QTest::addColumn<QString>("lcMessages");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("english");
+    const auto row = [](const char* name, const char* lcAll, const char* lcMessages, const char* lang,
+                        const char* language, bool english) {
+        QTest::newRow(name) << lcAll << lcMessages << lang << language << english;
+    };
+    row("nothing set", "", "", "", "", false);
+    row("C", "", "", "C", "", false);
+    row("POSIX", "", "", "POSIX", "", false);
+    row("C.UTF-8", "", "", "C.UTF-8", "", false);
+    row("ja_JP.UTF-8", "", "", "ja_JP.UTF-8", "", false);
+    row("ja_JP.eucJP", "", "", "ja_JP.eucJP", "", false);
+    row("ja", "", "", "ja", "", false);
+    row("en_US.UTF-8", "", "", "en_US.UTF-8", "", true);
+    row("en_GB", "", "", "en_GB", "", true);
+    row("de_DE.UTF-8", "", "", "de_DE.UTF-8", "", true);
+    row("fr_FR@euro", "", "", "fr_FR@euro", "", true);
+    row("zh_CN.UTF-8", "", "", "zh_CN.UTF-8", "", true);
+    row("LC_ALL over LANG", "de_DE.UTF-8", "", "ja_JP.UTF-8", "", true);
+    row("LC_ALL=C over LANG", "C", "", "en_US.UTF-8", "", false);
+    row("LC_MESSAGES over LANG", "", "ja_JP.UTF-8", "en_US.UTF-8", "", false);
+    row("LC_ALL over LC_MESSAGES", "en_US.UTF-8", "ja_JP.UTF-8", "", "", true);
+    row("LANGUAGE over the locale", "", "", "en_US.UTF-8", "ja:en", false);
+    row("LANGUAGE: first known wins", "", "", "ja_JP.UTF-8", "de:fr:en_GB:ja", true);
+    row("LANGUAGE: none known", "", "", "ja_JP.UTF-8", "de:fr", true);
+    row("LANGUAGE: empty entries", "", "", "de_DE.UTF-8", "::ja_JP", false);
+    row("LANGUAGE ignored under C", "", "", "C", "en", false);
+}
+
+void LanguageTest::rule() {
+    QFETCH(QString, lcAll);
+    QFETCH(QString, lcMessages);
+    QFETCH(QString, lang);
+    QFETCH(QString, language);
+    QFETCH(bool, english);
+    const UiLanguage chosen = ChooseUiLanguage(lcAll.toStdString(), lcMessages.toStdString(), lang.toStdString(),
+                                               language.toStdString());
+    QCOMPARE(chosen == UiLanguage::kEnglish, english);
+}
+
+// The environment this test runs in asks for the expected language.
+void LanguageTest::chosenLanguage() {
+    QCOMPARE(EnvironmentUiLanguage() == UiLanguage::kEnglish, ExpectEnglish());
+}
+
+void LanguageTest::hintsAndDescriptions_data() {
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QString>("english");
+    // A control without a hint of its own is described by its frame's.
+    const auto row = [](const char* name, const char* japanese, const char* english) {
+        QTest::newRow(name) << QString::fromUtf8(japanese) << QString::fromUtf8(english);
+    };
+    row("Label7", "パスワード生成ツール", "Password generator");
+    row("btnEnd", "終了", "Quit Kelvaro");
+    row("edtKey1", "任意の文字列を入力してください", "Enter any text");
+    row("edtKey2", "任意の数字を入力してください", "Enter any number");
+    row("Label6", "この範囲で指定してください", "Enter a value in this range");
+    row("edtImgPwd", "生成されたパスワードが表示されます", "The generated password appears here");
+    row("btnImagePwd", "Key1とKey2を元にパスワードを生成します", "Make a password from Keyword1 and Keyword2");
+    row("btnCopyImgPwd", "パスワードをクリップボードにコピーします", "Copy the password to the clipboard");
+    row("edtRandomPwd", "生成されたパスワードが表示されます", "The generated password appears here");
+    row("btnRandomPwd", "ランダムにパスワードを生成します", "Make a random password");
+    row("btnCopyRandomPwd", "パスワードをクリップボードにコピーします", "Copy the password to the clipboard");
+    row("GroupBox1", "パスワードに使用可能な文字", "Characters a password may contain");
+    row("chkUpperCase", "英大文字", "Upper-case letters");
+    row("chkLowerCase", "英小文字", "Lower-case letters");
+    row("chkNumber", "数字", "Digits");
+    row("GroupBox2", "生成されるパスワードの文字数", "Number of characters in the password");
+    row("edtLen", "生成されるパスワードの文字数", "Number of characters in the password");
+    row("Label4", "この範囲で指定してください", "Enter a value in this range");
+    row("chkToolTip", "各部のヒントを表示する", "Show a hint for each part of the window");
+}
+
+void LanguageTest::hintsAndDescriptions() {
+    QFETCH(QString, japanese);
+    QFETCH(QString, english);
+    const QString expected = ExpectEnglish() ? english : japanese;
+    QWidget* control = c(QTest::currentDataTag());
+    QCOMPARE(Description(control), expected);
+    // edtLen has no hint of its own: it shows its frame's.
+    if (!control->toolTip().isEmpty() || qstrcmp(QTest::currentDataTag(), "edtLen") != 0)
+        QCOMPARE(control->toolTip(), expected);
+}
+
+// As the user meets it: the pointer rests on a control and its hint shows.
+void LanguageTest::hintShownInTheLanguage() {
+    const QString showHint = ExpectEnglish() ? QStringLiteral("Show a hint for each part of the window")
+                                             : QStringLiteral("各部のヒントを表示する");
+    const QString anyText =
+        ExpectEnglish() ? QStringLiteral("Enter any text") : QStringLiteral("任意の文字列を入力してください");
+    QToolTip::hideText();
+    QTest::mouseMove(c("chkToolTip"), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kShowMs);
+    QCOMPARE(QToolTip::text(), showHint);
+
+    QTest::mouseClick(Child<QCheckBox>(*form, "chkToolTip"), Qt::LeftButton);
+    QVERIFY(form->hintsOn());
+    QToolTip::hideText();
+    QTest::mouseMove(c("edtKey1"), QPoint(5, 5));
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == anyText, kShowMs);
+}
+
+// The same form built without any catalogue has the same captions, places,
+// sizes and names: only hints and descriptions change with the language.
+void LanguageTest::captionsPlacesAndSizesStay() {
+    const QStringList shown = Layout(*form);
+    const QList<QTranslator*> catalogues = qApp->findChildren<QTranslator*>();
+    QCOMPARE(catalogues.isEmpty(), !ExpectEnglish());
+    for (QTranslator* catalogue : catalogues) QCoreApplication::removeTranslator(catalogue);
+    {
+        const auto untranslated = kelvaro::testing::OpenForm(engine);
+        QVERIFY(untranslated);
+        QCOMPARE(Layout(*untranslated), shown);
+        QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), QStringLiteral("任意の文字列を入力してください"));
+    }
+    for (QTranslator* catalogue : catalogues) QCoreApplication::installTranslator(catalogue);
+}
+
+KELVARO_TEST_MAIN(LanguageTest)
+
+#include "language_test.moc"
