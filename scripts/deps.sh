@@ -11,11 +11,13 @@ case $group in
   *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
 esac
 
-# Building and running the program: compiler, Qt 6 Widgets, the fonts its
-# layout is measured in, and fontconfig, which indexes them.
+# Building and running the program: compiler, Qt 6 Widgets, Qt's translation
+# tools (the English catalogue is compiled into the program), the X client
+# library the start-up display check uses, the fonts its layout is measured
+# in, and fontconfig, which indexes them.
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools libxcb1-dev
   fontconfig fonts-ipafont-gothic fonts-liberation2
 )
 if [ "$group" = test ]; then

@@ -1,9 +1,41 @@
-// Kelvaro's entry: the application, the one window, the event loop.
+// Kelvaro's entry: the command line, the display, the application, the one
+// window, the event loop.
+#include <QtGlobal>
+
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 #include "Main.h"
 #include "application.h"
+#include "command_line.h"
+#include "display_check.h"
 #include "process_hardening.h"
+
+namespace {
+
+constexpr const char* kNeeds =
+    "Kelvaro needs a graphical session (X11 or Wayland); kelvaro-cli makes image passwords without one.";
+
+// Should Qt still fail to start its platform after the check (a display that
+// went away, a plugin that cannot load), it reports a fatal message and
+// aborts. Said here in one line instead, without the advice to reinstall,
+// and ended like the check ends.
+void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        return;
+    }
+    QString first = message.section(QLatin1Char('\n'), 0, 0);
+    const qsizetype advice = first.indexOf(QLatin1String(" Reinstalling"));
+    if (advice >= 0) first.truncate(advice);
+    while (first.endsWith(QLatin1Char('.'))) first.chop(1);
+    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", qPrintable(first), kNeeds);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Before any keyword or password exists: no core file, no debugger of the
@@ -11,8 +43,30 @@ int main(int argc, char** argv) {
     // which holds no secret, and the program still starts.
     for (const std::string& failure : kelvaro::HardenProcess()) std::fprintf(stderr, "kelvaro: %s\n", failure.c_str());
 
-    // Only Qt's own platform options are read from the command line.
+    const kelvaro::CommandLine line = kelvaro::ParseCommandLine(argc, argv);
+    switch (line.action) {
+    case kelvaro::CommandLine::Action::kHelp:
+        std::fputs(kelvaro::kWindowHelp, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case kelvaro::CommandLine::Action::kVersion:
+        std::fputs(kelvaro::kWindowVersion, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    case kelvaro::CommandLine::Action::kUsageError:
+        std::fprintf(stderr, "kelvaro: %s\n%sTry 'kelvaro --help' for more information.\n", line.usageError.c_str(),
+                     kelvaro::kWindowUsage);
+        return 2;
+    case kelvaro::CommandLine::Action::kRun:
+        break;
+    }
+    if (const auto why = kelvaro::WhyNoDisplay(line.platform, line.display)) {
+        std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", why->c_str(), kNeeds);
+        return 1;
+    }
+
+    // Qt reads and removes its own options from the command line.
+    const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
     kelvaro::KelvaroApplication app(argc, argv);
+    qInstallMessageHandler(previous);
     // A failure at start-up is shown like any other; the program still ends with 0.
     kelvaro::ReportFailures([&app] {
         kelvaro::PwdEngine engine;  // the one generator and reseed mark, for the whole run
