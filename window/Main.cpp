@@ -115,11 +115,11 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     GrowToFitText(this);
 
     // Field limits count code page 932 bytes; a double-byte character counts two.
-    LimitFieldBytes(ui->edtKey1, 32);
-    LimitFieldBytes(ui->edtKey2, 8);
-    LimitFieldBytes(ui->edtImgPwd, 32);
-    LimitFieldBytes(ui->edtLen, 2);
-    LimitFieldBytes(ui->edtRandomPwd, 0);
+    LimitFieldBytes(ui->edtKey1, kKeyword1MaxBytes);
+    LimitFieldBytes(ui->edtKey2, kKeyword2MaxBytes);
+    LimitFieldBytes(ui->edtImgPwd, kImagePwdMaxBytes);
+    LimitFieldBytes(ui->edtLen, kLengthMaxBytes);
+    LimitFieldBytes(ui->edtRandomPwd, kRandomPwdMaxBytes);
 
     // The tab order, one cycle for both modes: controls of the hidden page are
     // passed over. A tab strip is a stop; its tabbed control is none, so it no

@@ -5,53 +5,13 @@
 #include "kelvaro/cp932.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 
 namespace kelvaro {
 namespace {
 
-std::optional<std::string> Encode(Utf16Cp932Encoder& toCodePage, QStringView text) {
-    return toCodePage.Encode(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())));
-}
-
-// Bytes of `text`, or -1.
-qsizetype EncodedLength(Utf16Cp932Encoder& toCodePage, QStringView text) {
-    const auto bytes = Encode(toCodePage, text);
-    return bytes ? static_cast<qsizetype>(bytes->size()) : -1;
-}
-
-// Bytes of `text` in a one-line field, or -1. A line break has a code but
-// no place in one line: a pasted text ends at its first line, as a
-// keyword copied with its line's end must not silently gain a byte. A NUL
-// ends a pasted text too: a field shows it as a blank, so it would make a
-// password from bytes the user can neither see nor type again.
-qsizetype FieldLength(Utf16Cp932Encoder& toCodePage, QStringView text) {
-    if (text.contains(u'\n') || text.contains(u'\r') || text.contains(u'\0'))
-        return -1;
-    return EncodedLength(toCodePage, text);
-}
-
-// The number of UTF-16 units at the start of `text` that a field takes
-// within `budget` bytes, stopping at the first character it does not.
-qsizetype FittingLength(Utf16Cp932Encoder& toCodePage, QStringView text, qsizetype budget) {
-    qsizetype units = 0;
-    for (; units < text.size(); ++units) {
-        const qsizetype bytes = FieldLength(toCodePage, text.mid(units, 1));
-        if (bytes < 0 || bytes > budget)
-            break;
-        budget -= bytes;
-    }
-    return units;
-}
-
-qsizetype Budget(int maxBytes) {
-    return maxBytes > 0 ? maxBytes : std::numeric_limits<qsizetype>::max();
-}
-
-bool Fits(Utf16Cp932Encoder& toCodePage, QStringView text, int maxBytes) {
-    const qsizetype bytes = FieldLength(toCodePage, text);
-    return bytes >= 0 && bytes <= Budget(maxBytes);
+std::u16string_view Units(QStringView text) {
+    return {text.utf16(), static_cast<std::size_t>(text.size())};
 }
 
 // Where an edit put new text: after[start, end) is new, the rest of `after`
@@ -80,20 +40,21 @@ std::optional<Insertion> FindInsertion(const QString& before, const QString& aft
 
 std::optional<std::string> ToCp932(const QString& text) {
     Utf16Cp932Encoder toCodePage;
-    return Encode(toCodePage, text);
+    return toCodePage.Encode(Units(text));
 }
 
 QString FromCp932(std::string_view bytes) { return QString::fromStdU16String(Cp932ToUtf16(bytes)); }
 
 std::string FieldBytes(const QLineEdit& edit) {
-    auto bytes = ToCp932(edit.text());
-    if (!bytes)
-        throw std::runtime_error("field '" + edit.objectName().toStdString()
-                                 + "' holds a character code page 932 cannot represent");
-    return std::move(*bytes);
+    const auto* limit = qobject_cast<const ByteLimitValidator*>(edit.validator());
+    FieldRules rules;
+    auto result = rules.ToFieldBytes(Units(edit.text()), limit ? limit->maxBytes() : kNoByteLimit);
+    if (!result.bytes)
+        throw std::runtime_error("field '" + edit.objectName().toStdString() + "' holds a text it cannot take");
+    return std::move(*result.bytes);
 }
 
-ByteLimitValidator::ByteLimitValidator(int maxBytes, QLineEdit* edit)
+ByteLimitValidator::ByteLimitValidator(std::size_t maxBytes, QLineEdit* edit)
     : QValidator(edit), maxBytes_(maxBytes), edit_(edit) {
     if (edit) {
         last_ = edit->text();
@@ -101,9 +62,18 @@ ByteLimitValidator::ByteLimitValidator(int maxBytes, QLineEdit* edit)
     }
 }
 
-QValidator::State ByteLimitValidator::validate(QString& text, int& pos) const {
-    Utf16Cp932Encoder toCodePage;
-    if (Fits(toCodePage, text, maxBytes_))
+QValidator::State ByteLimitValidator::validate(QString& text, int& pos) const noexcept {
+    // validate() runs inside QLineEdit: nothing may unwind through it.
+    try {
+        return Check(text, pos);
+    } catch (...) {
+        return Invalid;
+    }
+}
+
+QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
+    const Fit whole = rules_.Take(Units(text), maxBytes_);
+    if (whole.stop == Refusal::kNone)
         return Acceptable;
 
     // An edit (typing, paste, drop, input method, QLineEdit::insert) that
@@ -119,41 +89,57 @@ QValidator::State ByteLimitValidator::validate(QString& text, int& pos) const {
     const auto insertion = FindInsertion(last_, text, pos);
     if (insertion) {
         const QStringView head = QStringView(text).left(insertion->start);
+        const QStringView inserted = QStringView(text).mid(insertion->start, insertion->end - insertion->start);
         const QStringView tail = QStringView(text).mid(insertion->end);
-        const qsizetype headBytes = FieldLength(toCodePage, head);
-        const qsizetype tailBytes = FieldLength(toCodePage, tail);
-        const qsizetype budget = Budget(maxBytes_);
-        if (headBytes >= 0 && tailBytes >= 0 && headBytes <= budget - tailBytes) {
-            const QStringView inserted =
-                QStringView(text).mid(insertion->start, insertion->end - insertion->start);
-            const qsizetype kept = FittingLength(toCodePage, inserted, budget - headBytes - tailBytes);
-            if (kept == 0 && editing)
+        const Fit kept = rules_.Insert(Units(head), Units(inserted), Units(tail), maxBytes_);
+        // Nothing kept: of the insertion, or because the text around it
+        // (which came from a text that fit) no longer does.
+        const bool aroundFits =
+            kept.units > 0 || rules_.Insert(Units(head), {}, Units(tail), maxBytes_).stop == Refusal::kNone;
+        if (aroundFits) {
+            if (editing)
+                Refused(kept.stop);
+            if (kept.units == 0 && editing)
                 return Invalid;
-            text.remove(insertion->start + kept, inserted.size() - kept);
-            pos = static_cast<int>(insertion->start + kept);
+            const auto keptUnits = static_cast<qsizetype>(kept.units);
+            text.remove(insertion->start + keptUnits, inserted.size() - keptUnits);
+            pos = static_cast<int>(insertion->start + keptUnits);
             return Acceptable;
         }
     }
     // Not an insertion into the text seen last. An edit is refused whole;
     // a new text is cut to its longest start that fits.
-    if (editing)
+    if (editing) {
+        Refused(whole.stop);
         return Invalid;
-    text.truncate(FittingLength(toCodePage, text, Budget(maxBytes_)));
+    }
+    text.truncate(static_cast<qsizetype>(whole.units));
     pos = static_cast<int>(text.size());
     return Acceptable;
 }
 
-void LimitFieldBytes(QLineEdit* edit, int maxBytes) {
+qsizetype ByteLimitValidator::FittingLength(QStringView text) const {
+    return static_cast<qsizetype>(rules_.Take(Units(text), maxBytes_).units);
+}
+
+void ByteLimitValidator::Refused(Refusal why) const {
+    if (why == Refusal::kNone)
+        return;
+    // QValidator makes validate() const; the validator itself never is (the
+    // line edit owns it, made by new), so emitting through it is sound.
+    emit const_cast<ByteLimitValidator*>(this)->inputRefused(why);
+}
+
+void LimitFieldBytes(QLineEdit* edit, std::size_t maxBytes) {
     auto* previous = qobject_cast<const ByteLimitValidator*>(edit->validator());
     auto* validator = new ByteLimitValidator(maxBytes, edit);
     edit->setValidator(validator);
     if (previous && previous->parent() == edit)
         delete previous;
-
-    Utf16Cp932Encoder toCodePage;
+    // setText validates only a text that changes, so cut it here. It
+    // clears the undo history even when the text stays the same.
     QString text = edit->text();
-    text.truncate(FittingLength(toCodePage, text, Budget(maxBytes)));
-    // setText clears the undo history even when the text stays the same.
+    text.truncate(validator->FittingLength(text));
     edit->setText(text);
 }
 

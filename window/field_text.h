@@ -1,14 +1,20 @@
 // The text of the edit fields as the engine reads it: code page 932 bytes
 // (Windows-31J), and a validator that keeps a field within a byte budget.
+// The rules themselves (limits, what a field takes) are kelvaro::FieldRules,
+// shared with kelvaro-cli and the web page.
 #pragma once
 
+#include <QMetaType>
 #include <QPointer>
 #include <QString>
 #include <QValidator>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "kelvaro/field_rules.h"
 
 class QLineEdit;
 
@@ -24,20 +30,21 @@ std::optional<std::string> ToCp932(const QString& text);
 // becomes U+FFFD.
 QString FromCp932(std::string_view bytes);
 
-// The field's text as code page 932 bytes. Throws std::runtime_error when the
-// text holds a character without a code; a field limited by LimitFieldBytes
-// never does.
+// The field's text as code page 932 bytes, under the field's rules (its
+// byte limit when LimitFieldBytes gave it one). Throws std::runtime_error
+// when the text holds a character the field refuses; a field limited by
+// LimitFieldBytes never does.
 std::string FieldBytes(const QLineEdit& edit);
 
 // Keeps a line edit's text on one line, representable in code page 932 and within
-// maxBytes bytes (a double-byte character counts two; maxBytes <= 0 means no
-// byte limit). An insertion, whether one typed character or a paste, drop or
-// input method commit, is kept up to its first character that has no code, is
-// a line break or a NUL, or would pass the limit; when none of it fits, the
-// edit is refused and the field stays as it was, undo history included. When
-// only part of it fits, the text is rewritten, and QLineEdit then starts a new
-// undo history (and reports the field unmodified). setText keeps the longest
-// acceptable start of the text. The final text is always Acceptable.
+// maxBytes bytes (a double-byte character counts two; kNoByteLimit for none).
+// An insertion, whether one typed character or a paste, drop or input method
+// commit, is kept up to its first character that has no code, is a line break
+// or a NUL, or would pass the limit; when none of it fits, the edit is refused
+// and the field stays as it was, undo history included. When only part of it
+// fits, the text is rewritten, and QLineEdit then starts a new undo history
+// (and reports the field unmodified). setText keeps the longest acceptable
+// start of the text. The final text is always Acceptable.
 //
 // The validator follows one edit's text, so it belongs to that edit: install
 // it with LimitFieldBytes.
@@ -45,19 +52,42 @@ class ByteLimitValidator : public QValidator {
     Q_OBJECT
 
 public:
-    ByteLimitValidator(int maxBytes, QLineEdit* edit);
+    // Opens the code page conversion once, for every key to come; throws
+    // std::runtime_error when the C library lacks it.
+    ByteLimitValidator(std::size_t maxBytes, QLineEdit* edit);
 
-    State validate(QString& text, int& pos) const override;
+    // Never throws: a failure (memory) answers Invalid, so the edit is
+    // refused and the field stays as it was.
+    State validate(QString& text, int& pos) const noexcept override;
+
+    std::size_t maxBytes() const { return maxBytes_; }
+
+    // The UTF-16 units of the longest start of `text` the field takes.
+    qsizetype FittingLength(QStringView text) const;
+
+signals:
+    // An edit was refused whole or kept only in part; `why` says what
+    // stopped it. Emitted from inside validate(), while the line edit is
+    // changing its text: connect with Qt::QueuedConnection.
+    void inputRefused(kelvaro::Refusal why);
 
 private:
-    int maxBytes_;
+    State Check(QString& text, int& pos) const;
+    void Refused(Refusal why) const;
+
+    std::size_t maxBytes_;
     QPointer<QLineEdit> edit_;
     QString last_;  // the edit's text after its last change, which fits
+    // validate() is const, yet the rules keep a converter with a state.
+    mutable FieldRules rules_;
 };
 
 // Installs a ByteLimitValidator on `edit` (owned by the edit, replacing one
 // installed before) and cuts the present text to fit. It also clears the
 // edit's undo history, which could otherwise bring back a longer text.
-void LimitFieldBytes(QLineEdit* edit, int maxBytes);
+// `maxBytes` is one of the fields' limits (kKeyword1MaxBytes, ...).
+void LimitFieldBytes(QLineEdit* edit, std::size_t maxBytes);
 
 }  // namespace kelvaro
+
+Q_DECLARE_METATYPE(kelvaro::Refusal)

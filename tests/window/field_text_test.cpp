@@ -18,6 +18,7 @@ using kelvaro::ByteLimitValidator;
 using kelvaro::FieldBytes;
 using kelvaro::FromCp932;
 using kelvaro::LimitFieldBytes;
+using kelvaro::Refusal;
 using kelvaro::ToCp932;
 
 namespace {
@@ -26,6 +27,13 @@ const QString kEmoji = QString::fromUtf16(u"\U0001F600");  // a surrogate pair
 const QString kHighSurrogate(QChar(0xD83D));
 const QString kLowSurrogate(QChar(0xDE00));
 const QString kNul(QChar(0));
+
+// The tables' limits are ints; this one stands for kelvaro::kNoByteLimit.
+constexpr int kNoLimit = -1;
+
+std::size_t Limit(int maxBytes) {
+    return maxBytes == kNoLimit ? kelvaro::kNoByteLimit : static_cast<std::size_t>(maxBytes);
+}
 
 // How a text gets into the field in one piece.
 enum class Route { CtrlV, Insert, InputMethod, MiddleClick, Drop };
@@ -93,6 +101,31 @@ void Type(QWidget* widget, const QString& text) {
 
 Q_DECLARE_METATYPE(Route)
 
+namespace {
+
+// How a text gets into the field, refusals included.
+enum class Entry { Keys, CtrlV, Insert, InputMethod, MiddleClick, Drop };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+namespace {
+
+const char* EntryName(Entry entry) {
+    switch (entry) {
+    case Entry::Keys: return "keys";
+    case Entry::CtrlV: return "ctrl+v";
+    case Entry::Insert: return "insert()";
+    case Entry::InputMethod: return "input method";
+    case Entry::MiddleClick: return "middle click";
+    case Entry::Drop: return "drop";
+    }
+    return "";
+}
+
+}  // namespace
+
 class FieldTextTest : public QObject {
     Q_OBJECT
 
@@ -121,6 +154,9 @@ private slots:
     void returnWorksAfterRefusals();
     void limitingFieldWithText();
     void fieldBytesThrowsForUnrepresentableText();
+    void inputRefused_data();
+    void inputRefused();
+    void noRefusalForSetTextOrFittingInput();
 
 private:
     // A fresh field with focus in the shown window, limited to maxBytes.
@@ -139,7 +175,7 @@ QLineEdit* FieldTextTest::NewField(int maxBytes) {
     delete edit_;
     edit_ = new QLineEdit(&window_);
     edit_->setGeometry(10, 10, 880, 40);
-    LimitFieldBytes(edit_, maxBytes);
+    LimitFieldBytes(edit_, Limit(maxBytes));
     edit_->show();
     edit_->setFocus();
     return edit_;
@@ -263,8 +299,8 @@ void FieldTextTest::typing_data() {
     QTest::newRow("limit 2 half-width") << 2 << "ｱｲｳ" << "ｱｲ";
     QTest::newRow("e acute refused") << 8 << "aéb" << "ab";
     QTest::newRow("emoji refused") << 8 << "a" + kEmoji + "b" << "ab";
-    QTest::newRow("no limit refuses e acute") << 0 << "xéy" + kEmoji + "z" << "xyz";
-    QTest::newRow("no limit takes many") << 0 << QString("あ").repeated(60) << QString("あ").repeated(60);
+    QTest::newRow("no limit refuses e acute") << kNoLimit << "xéy" + kEmoji + "z" << "xyz";
+    QTest::newRow("no limit takes many") << kNoLimit << QString("あ").repeated(60) << QString("あ").repeated(60);
 }
 
 void FieldTextTest::typing() {
@@ -342,8 +378,8 @@ void FieldTextTest::insertion_data() {
         {"cut before an emoji", 32, "", -1, 0, "x" + kEmoji + "y", "x", 1},
         {"cut before a lone surrogate", 32, "", -1, 0, "ab" + kHighSurrogate + "cd", "ab", 2},
         {"limit 2 half-width", 2, "", -1, 0, "ｱｲｳ", "ｱｲ", 2},
-        {"no limit still cuts at e acute", 0, "abc", -1, 0, "déf", "abcd", 4},
-        {"no limit keeps a long text", 0, "", -1, 0, many, many, 1000},
+        {"no limit still cuts at e acute", kNoLimit, "abc", -1, 0, "déf", "abcd", 4},
+        {"no limit keeps a long text", kNoLimit, "", -1, 0, many, many, 1000},
         {"nothing fits", 8, "abcdefgh", -1, 0, "xyz", "abcdefgh", 8},
         {"limit 2 refuses half a double-byte", 2, "a", -1, 0, "あ", "a", 1},
         {"unrepresentable first", 32, "ab", -1, 0, "éa", "ab", 2},
@@ -502,7 +538,7 @@ void FieldTextTest::returnWorksAfterRefusals() {
 }
 
 void FieldTextTest::limitingFieldWithText() {
-    QLineEdit* edit = NewField(0);
+    QLineEdit* edit = NewField(kNoLimit);
     QTRY_VERIFY(edit->hasFocus());
     Type(edit, "abcdefgh");
     for (int i = 0; i < 4; ++i)
@@ -523,7 +559,7 @@ void FieldTextTest::limitingFieldWithText() {
     // A field filled before it got a limit.
     QLineEdit plain;
     plain.setText("aあé");
-    LimitFieldBytes(&plain, 0);
+    LimitFieldBytes(&plain, kelvaro::kNoByteLimit);
     QCOMPARE(plain.text(), "aあ");
     plain.setText("aあいう");
     LimitFieldBytes(&plain, 4);
@@ -538,6 +574,103 @@ void FieldTextTest::fieldBytesThrowsForUnrepresentableText() {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, FieldBytes(edit));
     edit.setText("a" + kEmoji);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, FieldBytes(edit));
+}
+
+void FieldTextTest::inputRefused_data() {
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<Refusal>("why");
+
+    struct Case {
+        const char* name;
+        int maxBytes;
+        QString initial, inserted, expected;
+        Refusal why;
+    };
+    const Case cases[] = {
+        {"key on a full field", 8, "abcdefgh", "x", "abcdefgh", Refusal::kTooLong},
+        {"double-byte on the last byte", 8, "abcdefg", "あ", "abcdefg", Refusal::kTooLong},
+        {"key without a code", 8, "ab", "é", "ab", Refusal::kNoCode},
+        {"emoji", 8, "ab", kEmoji, "ab", Refusal::kNoCode},
+        {"kept in part at the limit", 8, "abcdef", "あい", "abcdefあ", Refusal::kTooLong},
+        {"kept in part at a line break", 32, "ab", "cd\nef", "abcd", Refusal::kLineBreak},
+        {"carriage return first", 32, "ab", "\rcd", "ab", Refusal::kLineBreak},
+        {"kept in part at a NUL", 32, "ab", "c" + kNul + "d", "abc", Refusal::kNul},
+        {"kept in part at a lone surrogate", kNoLimit, "", "x" + kLowSurrogate, "x", Refusal::kNoCode},
+    };
+    for (const Case& c : cases) {
+        for (Entry entry : {Entry::Keys, Entry::CtrlV, Entry::Insert, Entry::InputMethod, Entry::MiddleClick,
+                            Entry::Drop}) {
+            // A key carries one printable character.
+            const bool oneKey = c.inserted.size() == (c.inserted == kEmoji ? 2 : 1) && c.inserted[0] >= u' ';
+            if (entry == Entry::Keys && !oneKey)
+                continue;
+            QTest::addRow("%s, %s", c.name, EntryName(entry))
+                << entry << c.maxBytes << c.initial << c.inserted << c.expected << c.why;
+        }
+    }
+}
+
+// The reason reaches a receiver connected as the window connects it.
+void FieldTextTest::inputRefused() {
+    QFETCH(Entry, entry);
+    QFETCH(int, maxBytes);
+    QFETCH(QString, initial);
+    QFETCH(QString, inserted);
+    QFETCH(QString, expected);
+    QFETCH(Refusal, why);
+
+    QLineEdit* edit = NewField(maxBytes);
+    QTRY_VERIFY(edit->hasFocus());
+    edit->setText(initial);
+    edit->setCursorPosition(static_cast<int>(initial.size()));
+    auto* validator = edit->findChild<ByteLimitValidator*>();
+    QVERIFY(validator);
+    QList<Refusal> received;
+    connect(validator, &ByteLimitValidator::inputRefused, edit, [&received](Refusal r) { received << r; },
+            Qt::QueuedConnection);
+
+    switch (entry) {
+    case Entry::Keys: Type(edit, inserted); break;
+    case Entry::CtrlV: Put(edit, Route::CtrlV, inserted); break;
+    case Entry::Insert: Put(edit, Route::Insert, inserted); break;
+    case Entry::InputMethod: Put(edit, Route::InputMethod, inserted); break;
+    case Entry::MiddleClick: Put(edit, Route::MiddleClick, inserted); break;
+    case Entry::Drop: Put(edit, Route::Drop, inserted); break;
+    }
+
+    QCOMPARE(edit->text(), expected);
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.front(), why);
+    VERIFY_FIELD_RULES(edit, maxBytes);
+}
+
+void FieldTextTest::noRefusalForSetTextOrFittingInput() {
+    QLineEdit* edit = NewField(8);
+    QTRY_VERIFY(edit->hasFocus());
+    auto* validator = edit->findChild<ByteLimitValidator*>();
+    QVERIFY(validator);
+    QSignalSpy refused(validator, &ByteLimitValidator::inputRefused);
+
+    // The program's own texts are cut without a word.
+    edit->setText("abcdefghijk");
+    QCOMPARE(edit->text(), "abcdefgh");
+    edit->clear();
+    Type(edit, "abc");
+    Put(edit, Route::CtrlV, "dあ");
+    Put(edit, Route::InputMethod, "ｱ");
+    QCOMPARE(edit->text(), "abcdあｱ");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    // Then one refusal, which a later event loop turn does not repeat.
+    Put(edit, Route::CtrlV, "xyz");
+    QCOMPARE(edit->text(), "abcdあxy");
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.front().front().value<Refusal>(), Refusal::kTooLong);
+    QCoreApplication::processEvents();
+    QCOMPARE(refused.size(), 1);
 }
 
 QTEST_MAIN(FieldTextTest)
