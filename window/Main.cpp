@@ -16,6 +16,7 @@
 #include "kelvaro/composer.h"
 #include "kelvaro/image_pwd.h"
 #include "keyboard.h"
+#include "refusal_tip.h"
 #include "secret_selection.h"
 #include "ui_Main.h"
 
@@ -139,6 +140,7 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     }
 
     hints_ = new HintSwitch(this, ui->chkToolTip);
+    new RefusalTips(this);  // after the fields' limits, which it watches
     new SecretSelections(this);
     new KeyboardRules(this, ui->PageControl1,
                       {{ui->TabSheet1, ui->btnImagePwd, ui->edtKey1}, {ui->TabSheet2, ui->btnRandomPwd, ui->edtRandomPwd}});

@@ -6,6 +6,7 @@
 // Run once per locale (tests/with-locale.sh); KELVARO_EXPECT_LANGUAGE says
 // which language that locale must give: ja or en.
 #include <QAccessible>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -79,6 +80,9 @@ private slots:
     void hintsAndDescriptions();
     void hintShownInTheLanguage();
     void captionsPlacesAndSizesStay();
+    void refusedCharacterIsSignalled();
+    void pasteCutToFitIsSignalled_data();
+    void pasteCutToFitIsSignalled();
 };
 
 // The locale variables as gettext reads them: LC_ALL over LC_MESSAGES over
@@ -204,6 +208,108 @@ void LanguageTest::captionsPlacesAndSizesStay() {
         QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), QStringLiteral("任意の文字列を入力してください"));
     }
     for (QTranslator* catalogue : catalogues) QCoreApplication::installTranslator(catalogue);
+}
+
+namespace {
+
+QLabel* RefusalTip(const QWidget& window) { return Child<QLabel>(window, "refusalTip"); }
+
+// Every named control's place and size, and whether it is shown.
+QStringList Places(const QWidget& window) {
+    QStringList rows;
+    for (const QWidget* w : window.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || w->isWindow()) continue;
+        const QRect g = w->geometry();
+        rows << QStringLiteral("%1 %2,%3 %4x%5 %6")
+                    .arg(w->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                    .arg(w->isVisible());
+    }
+    rows.sort();
+    return rows;
+}
+
+// The sign sits under the field, in a tool tip window of its own: the
+// window's own size and its controls' places do not change, and no modal box
+// appears.
+void CheckNoLayoutChange(const QWidget& window, const QStringList& layoutBefore) {
+    QCOMPARE(window.size(), QSize(442, 249));
+    QCOMPARE(Places(window), layoutBefore);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(RefusalTip(window)->isWindow());
+}
+
+}  // namespace
+
+// A character code page 932 lacks, typed into Keyword1: the field stays as it
+// was and the tip says why, with the hints switched off and on; the next key
+// removes it.
+void LanguageTest::refusedCharacterIsSignalled() {
+    const QString why = ExpectEnglish()
+                            ? QStringLiteral("This character can’t be entered: Shift-JIS (code page 932) has no code for it")
+                            : QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です");
+    auto* key1 = Child<QLineEdit>(*form, "edtKey1");
+    const QStringList layoutBefore = Places(*form);
+    for (const bool hints : {false, true}) {
+        if (form->hintsOn() != hints) Child<QCheckBox>(*form, "chkToolTip")->click();
+        QCOMPARE(form->hintsOn(), hints);
+        key1->setFocus();
+        key1->clear();
+        kelvaro::testing::TypeText(key1, QStringLiteral("ab"));
+        QVERIFY(!RefusalTip(*form)->isVisible());
+        kelvaro::testing::TypeText(key1, QStringLiteral("é"));
+        QTRY_VERIFY_WITH_TIMEOUT(RefusalTip(*form)->isVisible(), kShowMs);
+        QCOMPARE(RefusalTip(*form)->text(), why);
+        QCOMPARE(key1->text(), QStringLiteral("ab"));
+        // Under the field.
+        QVERIFY(RefusalTip(*form)->geometry().top() >= key1->mapToGlobal(QPoint(0, key1->height())).y());
+        CheckNoLayoutChange(*form, layoutBefore);
+
+        kelvaro::testing::TypeText(key1, QStringLiteral("c"));
+        QTRY_VERIFY_WITH_TIMEOUT(!RefusalTip(*form)->isVisible(), kShowMs);
+        QCOMPARE(key1->text(), QStringLiteral("abc"));
+    }
+}
+
+void LanguageTest::pasteCutToFitIsSignalled_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    // The 33rd byte is where Keyword1's 32 bytes end.
+    QTest::newRow("33 single-byte") << QStringLiteral("0123456789abcdefghijklmnopqrstuvw")
+                                    << QStringLiteral("0123456789abcdefghijklmnopqrstuv");
+    QTest::newRow("longer") << QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz")
+                            << QStringLiteral("0123456789abcdefghijklmnopqrstuv");
+    // A double-byte character whose second byte would be the 33rd is left out whole.
+    QTest::newRow("double-byte across the limit") << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x');
+}
+
+void LanguageTest::pasteCutToFitIsSignalled() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    const QString why =
+        ExpectEnglish()
+            ? QStringLiteral("This field holds at most 32 bytes (a full-width character counts as two): the rest was left out")
+            : QStringLiteral("この欄には32バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません");
+    auto* key1 = Child<QLineEdit>(*form, "edtKey1");
+    const QStringList layoutBefore = Places(*form);
+    QGuiApplication::clipboard()->setText(pasted);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() == pasted, kShowMs);
+    key1->setFocus();
+    QTest::keyClick(key1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(key1->text(), kept);
+    QTRY_VERIFY_WITH_TIMEOUT(RefusalTip(*form)->isVisible(), kShowMs);
+    QCOMPARE(RefusalTip(*form)->text(), why);
+    CheckNoLayoutChange(*form, layoutBefore);
+    QTest::keyClick(key1, Qt::Key_End);
+    QTRY_VERIFY_WITH_TIMEOUT(!RefusalTip(*form)->isVisible(), kShowMs);
+
+    // A paste that fits whole shows nothing.
+    key1->clear();
+    QGuiApplication::clipboard()->setText(kept);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() == kept, kShowMs);
+    QTest::keyClick(key1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(key1->text(), kept);
+    QCoreApplication::processEvents();
+    QVERIFY(!RefusalTip(*form)->isVisible());
 }
 
 KELVARO_TEST_MAIN(LanguageTest)

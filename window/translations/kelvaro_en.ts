@@ -64,4 +64,23 @@
         <translation>Quit Kelvaro</translation>
     </message>
 </context>
+<context>
+    <name>kelvaro::RefusalTips</name>
+    <message>
+        <source>この文字は入力できません：シフトJIS（コードページ932）にない文字です</source>
+        <translation>This character can’t be entered: Shift-JIS (code page 932) has no code for it</translation>
+    </message>
+    <message>
+        <source>この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません</source>
+        <translation>This field holds at most %1 bytes (a full-width character counts as two): the rest was left out</translation>
+    </message>
+    <message>
+        <source>1行だけ入力できます：改行から後は入力されていません</source>
+        <translation>This field holds one line: everything from the line break on was left out</translation>
+    </message>
+    <message>
+        <source>NUL文字は入力できません：そこから後は入力されていません</source>
+        <translation>A NUL character can’t be entered: everything from it on was left out</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,109 @@
+#include "refusal_tip.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QToolTip>
+
+#include "field_text.h"
+
+namespace kelvaro {
+
+RefusalTips::RefusalTips(QWidget* window) : QObject(window), window_(window), tip_(new QLabel(window, Qt::ToolTip)) {
+    tip_->setObjectName(QStringLiteral("refusalTip"));
+    tip_->setAccessibleName(QStringLiteral("Refused input"));
+    // Looks like the window's hints.
+    tip_->setFont(QToolTip::font());
+    tip_->setPalette(QToolTip::palette());
+    tip_->setForegroundRole(QPalette::ToolTipText);
+    tip_->setBackgroundRole(QPalette::ToolTipBase);
+    tip_->setAutoFillBackground(true);
+    tip_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    tip_->setMargin(2);
+    tip_->setAttribute(Qt::WA_ShowWithoutActivating);
+    tip_->setWordWrap(false);
+
+    expiry_.setSingleShot(true);
+    expiry_.setInterval(kRefusalTipMs);
+    connect(&expiry_, &QTimer::timeout, this, &RefusalTips::hide);
+
+    for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
+        const auto* limit = qobject_cast<const ByteLimitValidator*>(field->validator());
+        if (!limit) continue;
+        // Queued: the validator speaks while the field is still changing its
+        // text, and the tip shows once the change is done.
+        connect(limit, &ByteLimitValidator::inputRefused, this,
+                [this, field, maxBytes = limit->maxBytes()](Refusal why) { showFor(field, why, maxBytes); },
+                Qt::QueuedConnection);
+    }
+    qApp->installEventFilter(this);
+}
+
+QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
+    switch (why) {
+    case Refusal::kNoCode:
+        return tr("この文字は入力できません：シフトJIS（コードページ932）にない文字です");
+    case Refusal::kTooLong:
+        return tr("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません")
+            .arg(maxBytes);
+    case Refusal::kLineBreak:
+        return tr("1行だけ入力できます：改行から後は入力されていません");
+    case Refusal::kNul:
+        return tr("NUL文字は入力できません：そこから後は入力されていません");
+    case Refusal::kNone:
+        break;
+    }
+    return {};
+}
+
+void RefusalTips::showFor(QLineEdit* field, Refusal why, std::size_t maxBytes) {
+    const QString text = Text(why, maxBytes);
+    if (!window_ || !field || text.isEmpty() || !field->isVisible()) return;
+    tip_->setText(text);
+    tip_->adjustSize();
+    // Under the field, kept on its screen.
+    QPoint at = field->mapToGlobal(QPoint(0, field->height() + 2));
+    if (const QScreen* screen = field->screen()) {
+        const QRect area = screen->availableGeometry();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() - tip_->width())));
+        if (at.y() + tip_->height() > area.bottom()) at.setY(field->mapToGlobal(QPoint(0, 0)).y() - tip_->height() - 2);
+    }
+    tip_->move(at);
+    tip_->show();
+    tip_->raise();
+    expiry_.start();
+    // Screen readers are told too.
+    QAccessibleEvent alert(tip_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+void RefusalTips::hide() {
+    expiry_.stop();
+    tip_->hide();
+}
+
+bool RefusalTips::eventFilter(QObject*, QEvent* event) {
+    if (!tip_->isVisible()) return false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // A modifier alone (Shift for the next character) is no key yet.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) hide();
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ApplicationDeactivate:
+        hide();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,45 @@
+// The sign that a field refused what was typed or pasted, or kept only part
+// of it: a tool tip under the field, in the user's language, shown whatever
+// the window's hint switch says. It is no modal box and takes no place in the
+// layout; the next key, a mouse button, the window losing the focus or a few
+// seconds remove it.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstddef>
+
+#include "kelvaro/field_rules.h"
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace kelvaro {
+
+inline constexpr int kRefusalTipMs = 5000;  // how long the sign stays without a key
+
+class RefusalTips : public QObject {
+    Q_OBJECT
+public:
+    // Watches every field of `window` that LimitFieldBytes limited.
+    explicit RefusalTips(QWidget* window);
+
+    // What the sign says for a refusal by a field of `maxBytes` bytes.
+    static QString Text(Refusal why, std::size_t maxBytes);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showFor(QLineEdit* field, Refusal why, std::size_t maxBytes);
+    void hide();
+
+    QPointer<QWidget> window_;
+    QLabel* tip_;  // owned by the window, shown as a tool tip window of its own
+    QTimer expiry_;
+};
+
+}  // namespace kelvaro
