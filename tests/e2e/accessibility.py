@@ -8,7 +8,10 @@ take the focus, in the order the tree lists them, against the table below.
 A control without its name, a name with the accelerator or colon read out, a
 lost hint or a new control not in the table all fail.
 
-    accessibility.py <kelvaro>    (inside accessibility.sh, inside run-in-x.sh)
+    accessibility.py <kelvaro> ja|en    (inside accessibility.sh, inside run-in-x.sh)
+
+The second argument is the language the locale this runs under must give:
+ja under a Japanese or the C locale, en under any other.
 """
 import os
 import subprocess
@@ -19,9 +22,26 @@ import pyatspi
 
 DEADLINE_S = 60  # generous: a loaded machine may start the program slowly
 
-# The window and its focusable controls, in tree order: role, name, description.
-# A tab strip is named after its shown page, as Qt names it.
-EXPECTED = [
+# The hints, which screen readers read as descriptions: the Japanese texts
+# the window is written with, and their English catalogue.
+HINTS = {
+    "任意の文字列を入力してください": "Enter any text",
+    "任意の数字を入力してください": "Enter any number",
+    "生成されたパスワードが表示されます": "The generated password appears here",
+    "Key1とKey2を元にパスワードを生成します": "Make a password from Keyword1 and Keyword2",
+    "パスワードをクリップボードにコピーします": "Copy the password to the clipboard",
+    "ランダムにパスワードを生成します": "Make a random password",
+    "英大文字": "Upper-case letters",
+    "英小文字": "Lower-case letters",
+    "数字": "Digits",
+    "生成されるパスワードの文字数": "Number of characters in the password",
+    "各部のヒントを表示する": "Show a hint for each part of the window",
+    "終了": "Quit Kelvaro",
+}
+
+# The window and its focusable controls, in tree order: role, name, description
+# (in Japanese; see HINTS). A tab strip is named after its shown page, as Qt names it.
+EXPECTED_JA = [
     ("frame", "Kelvaro", ""),
     ("text", "Keyword1", "任意の文字列を入力してください"),
     ("text", "Keyword2", "任意の数字を入力してください"),
@@ -43,6 +63,15 @@ EXPECTED = [
     ("page tab", "Settings", ""),
     ("push button", "Quit", "終了"),
 ]
+
+
+def expected(language):
+    """The table in `language` (ja or en): only the descriptions change."""
+    if language == "ja":
+        return EXPECTED_JA
+    return [(role, name, HINTS.get(description, description)) for role, name, description in EXPECTED_JA]
+
+
 # Not focusable, but shown: the icon is named rather than read as "image".
 EXPECTED_IMAGES = [("image", "Kelvaro icon", "")]
 
@@ -94,8 +123,10 @@ def compare(what, expected, actual):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3 or sys.argv[2] not in ("ja", "en"):
         sys.exit(__doc__)
+    language = sys.argv[2]
+    print(f"LANG={os.environ.get('LANG', '')}: descriptions in {language}")
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     program = subprocess.Popen([sys.argv[1]], env=env)
     try:
@@ -114,7 +145,8 @@ def main():
         for child in window:
             if child is not None:
                 walk(child, focusable, images)
-        ok = compare("the window and its focusable controls (role, name, description)", EXPECTED, focusable)
+        ok = compare("the window and its focusable controls (role, name, description)", expected(language),
+                     focusable)
         ok = compare("the images (role, name, description)", EXPECTED_IMAGES, images) and ok
         return 0 if ok else 1
     finally:

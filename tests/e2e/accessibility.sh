@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs accessibility.py against the program on an accessibility bus of its
-# own: inside a private D-Bus session, with the AT-SPI bus started in it.
+# own: inside a private D-Bus session, with the AT-SPI bus started in it;
+# once under each of four locales (tests/with-locale.sh builds them): the
+# descriptions are Japanese under Japanese and C, English under the others.
 #   tests/e2e/accessibility.sh <kelvaro>   (inside tests/run-in-x.sh)
 set -uo pipefail
 
@@ -11,8 +13,11 @@ fi
 /usr/libexec/at-spi-bus-launcher --launch-immediately &
 launcher=$!
 # Debian's python3-pyatspi is installed for the system's Python only.
-/usr/bin/python3 "$(dirname "$0")/accessibility.py" "$@"
-status=$?
+here=$(dirname "$0")
+status=0
+for case in ja_JP.UTF-8=ja C=ja en_US.UTF-8=en de_DE.UTF-8=en; do
+  "$here/../with-locale.sh" "${case%=*}" /usr/bin/python3 "$here/accessibility.py" "$@" "${case#*=}" || status=1
+done
 kill "$launcher" 2>/dev/null
 wait
 exit $status
