@@ -78,7 +78,7 @@ check "copyright file carries the terms of LICENSE" test "$license_terms" = "$co
 
 # One version everywhere: the project's, the window's label, the changelog's
 # latest entry and the metadata's latest release.
-check "the window shows \"Version $version\"" grep -q "<string>Version $version</string>" "$source_dir/window/Main.ui"
+check "the window shows \"Version $version\"" grep -qE "<string( notr=\"true\")?>Version $version</string>" "$source_dir/window/Main.ui"
 if [ -f "$doc/changelog.gz" ]; then
   entry=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
   check "changelog's latest entry is version $version (is: $entry)" test "$entry" = "$version"
@@ -120,6 +120,9 @@ if [ -f "$desktop" ]; then
   check "desktop entry runs kelvaro" grep -qx 'Exec=kelvaro' "$desktop"
   check "desktop entry uses the kelvaro icon" grep -qx 'Icon=kelvaro' "$desktop"
   check "desktop entry has search keywords" grep -qE '^Keywords=.+;$' "$desktop"
+  for key in Name Comment Keywords; do
+    check "desktop entry has $key[ja]" grep -qE "^$key\\[ja\\]=.+" "$desktop"
+  done
 fi
 
 # The AppStream metadata, alone and against the installed tree (its
@@ -131,6 +134,8 @@ if [ -f "$metainfo" ]; then
   out=$(appstreamcli validate-tree --no-net "$prefix" 2>&1); rc=$?
   echo "$out"
   check "appstreamcli validate-tree --no-net" test $rc -eq 0
+  check "metadata has its name and summary in Japanese" \
+    grep -qE '<(name|summary) xml:lang="ja">' "$metainfo"
   launchable=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
   check "launchable '$launchable' is installed" test -n "$launchable" -a -f "$prefix/share/applications/$launchable"
 fi
