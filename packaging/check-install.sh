@@ -78,7 +78,7 @@ check "copyright file carries the terms of LICENSE" test "$license_terms" = "$co
 
 # One version everywhere: the project's, the window's label, the changelog's
 # latest entry and the metadata's latest release.
-check "the window shows \"Version $version\"" grep -qE "<string( notr=\"true\")?>Version $version</string>" "$source_dir/window/Main.ui"
+check "the window shows \"Version $version\"" grep -q "<string>Version $version</string>" "$source_dir/window/Main.ui"
 if [ -f "$doc/changelog.gz" ]; then
   entry=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
   check "changelog's latest entry is version $version (is: $entry)" test "$entry" = "$version"

@@ -63,6 +63,10 @@
         <source>終了</source>
         <translation>Quit Kelvaro</translation>
     </message>
+    <message>
+        <source>Version 1.00</source>
+        <translation>Version 1.00</translation>
+    </message>
 </context>
 <context>
     <name>kelvaro::RefusalTips</name>
