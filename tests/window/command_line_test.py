@@ -135,6 +135,7 @@ class QtOptions(unittest.TestCase):
                     if program.poll() is None:
                         program.kill()
                         program.wait()
+                    program.stderr.close()
 
     def test_offscreen_needs_no_display(self):
         # Qt's offscreen platform (for tests and tools) shows the window
@@ -152,6 +153,7 @@ class QtOptions(unittest.TestCase):
         finally:
             program.send_signal(signal.SIGTERM)
             program.wait(timeout=DEADLINE_S)
+            program.stderr.close()
 
 
 if __name__ == "__main__":
