@@ -81,8 +81,8 @@ private slots:
     void hintShownInTheLanguage();
     void captionsPlacesAndSizesStay();
     void refusedCharacterIsSignalled();
-    void pasteCutToFitIsSignalled_data();
-    void pasteCutToFitIsSignalled();
+    void pasteCutIsSignalled_data();
+    void pasteCutIsSignalled();
 };
 
 // The locale variables as gettext reads them: LC_ALL over LC_MESSAGES over
@@ -270,25 +270,36 @@ void LanguageTest::refusedCharacterIsSignalled() {
     }
 }
 
-void LanguageTest::pasteCutToFitIsSignalled_data() {
+void LanguageTest::pasteCutIsSignalled_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("japanese");
+    QTest::addColumn<QString>("english");
+    const QString tooLongJa = QStringLiteral("この欄には32バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません");
+    const QString tooLongEn =
+        QStringLiteral("This field holds at most 32 bytes (a full-width character counts as two): the rest was left out");
     // The 33rd byte is where Keyword1's 32 bytes end.
     QTest::newRow("33 single-byte") << QStringLiteral("0123456789abcdefghijklmnopqrstuvw")
-                                    << QStringLiteral("0123456789abcdefghijklmnopqrstuv");
+                                    << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLongJa << tooLongEn;
     QTest::newRow("longer") << QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz")
-                            << QStringLiteral("0123456789abcdefghijklmnopqrstuv");
+                            << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLongJa << tooLongEn;
     // A double-byte character whose second byte would be the 33rd is left out whole.
-    QTest::newRow("double-byte across the limit") << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x');
+    QTest::newRow("double-byte across the limit") << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x')
+                                                  << tooLongJa << tooLongEn;
+    QTest::newRow("second line") << QStringLiteral("abc\ndef") << QStringLiteral("abc")
+                                 << QStringLiteral("1行だけ入力できます：改行から後は入力されていません")
+                                 << QStringLiteral("This field holds one line: everything from the line break on was left out");
+    QTest::newRow("character without a code") << QStringLiteral("caf\u00e9 au lait") << QStringLiteral("caf")
+                                              << QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です")
+                                              << QStringLiteral("This character can’t be entered: Shift-JIS (code page 932) has no code for it");
 }
 
-void LanguageTest::pasteCutToFitIsSignalled() {
+void LanguageTest::pasteCutIsSignalled() {
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
-    const QString why =
-        ExpectEnglish()
-            ? QStringLiteral("This field holds at most 32 bytes (a full-width character counts as two): the rest was left out")
-            : QStringLiteral("この欄には32バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません");
+    QFETCH(QString, japanese);
+    QFETCH(QString, english);
+    const QString why = ExpectEnglish() ? english : japanese;
     auto* key1 = Child<QLineEdit>(*form, "edtKey1");
     const QStringList layoutBefore = Places(*form);
     QGuiApplication::clipboard()->setText(pasted);
