@@ -1,21 +1,49 @@
 # The hardening flags distributions build their packages with: stack
-# protector, stack clash protection, control-flow protection, fortified C
-# library calls, position-independent executables and full RELRO with
-# immediate binding. Left out under the sanitizers and for the fuzz targets,
-# whose own instrumentation they would only get in the way of.
+# protector, stack clash protection, control-flow protection (-fcf-protection
+# on x86, branch protection on arm64), fortified C library calls,
+# position-independent executables and full RELRO with immediate binding.
+# Each flag is used only where the compiler and the target accept it, so the
+# same default build works on every architecture. Left out under the
+# sanitizers and for the fuzz targets, whose own instrumentation they would
+# only get in the way of.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
 include(CheckPIESupported)
 
-if(CMAKE_CXX_FLAGS MATCHES "-fsanitize" OR KELVARO_FUZZ)
+if(KELVARO_SANITIZE OR KELVARO_FUZZ)
   message(STATUS "Hardening flags: off (sanitizer or fuzz build)")
   return()
 endif()
 
-check_pie_supported(LANGUAGES CXX)
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+set(kelvaro_hardening_used "")
 
-add_compile_options(-fstack-protector-strong -fstack-clash-protection -fcf-protection)
+check_pie_supported(OUTPUT_VARIABLE kelvaro_pie_message LANGUAGES CXX)
+if(CMAKE_CXX_LINK_PIE_SUPPORTED)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  list(APPEND kelvaro_hardening_used "PIE")
+endif()
+
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+  string(MAKE_C_IDENTIFIER "KELVARO_CXX_ACCEPTS${flag}" accepted)
+  check_cxx_compiler_flag(${flag} ${accepted})
+  if(${accepted})
+    add_compile_options(${flag})
+    list(APPEND kelvaro_hardening_used ${flag})
+  endif()
+endforeach()
+
 # The C library fortifies its calls only in optimised code, and warns at -O0.
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
-message(STATUS "Hardening flags: on")
+
+foreach(flag -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+  string(MAKE_C_IDENTIFIER "KELVARO_LINKER_ACCEPTS${flag}" accepted)
+  check_linker_flag(CXX ${flag} ${accepted})
+  if(${accepted})
+    add_link_options(${flag})
+    list(APPEND kelvaro_hardening_used ${flag})
+  endif()
+endforeach()
+
+list(JOIN kelvaro_hardening_used " " kelvaro_hardening_used)
+message(STATUS "Hardening flags: on (${kelvaro_hardening_used})")
 set(KELVARO_HARDENED ON)

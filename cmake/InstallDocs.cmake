@@ -3,14 +3,28 @@
 # sources always give the same package.
 include(GNUInstallDirs)
 
-# Gzips <source> (relative to the current source folder) into the current
-# build folder as <name>.gz at build time; the path of the result goes to <out_var>.
+# The path of <file> (relative to the current source folder) as the build uses
+# it: a file kept as <file>.in is configured into the current build folder
+# first, so that it carries the project's version (@PROJECT_VERSION@).
+function(kelvaro_configured file out_var)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${file}.in)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${file}.in ${CMAKE_CURRENT_BINARY_DIR}/${file} @ONLY)
+    set(${out_var} ${CMAKE_CURRENT_BINARY_DIR}/${file} PARENT_SCOPE)
+  else()
+    set(${out_var} ${CMAKE_CURRENT_SOURCE_DIR}/${file} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Gzips <source> (relative to the current source folder, configured if it is
+# kept as <source>.in) into the current build folder as gzip/<name>.gz at build
+# time; the path of the result goes to <out_var>.
 function(kelvaro_gzip source name out_var)
-  set(copy ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  kelvaro_configured(${source} input)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzip/${name})
   add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${source} ${copy}
+    COMMAND ${CMAKE_COMMAND} -E copy ${input} ${copy}
     COMMAND gzip -9nf ${copy}
-    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${source}
+    DEPENDS ${input}
     COMMENT "Compressing ${source}"
     VERBATIM)
   add_custom_target(gzip_${name} ALL DEPENDS ${copy}.gz)

@@ -76,9 +76,9 @@ license_terms=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE
 copyright_terms=$(sed -n '/^ Permission is hereby granted/,$p' "$doc/copyright" | sed 's/^ //')
 check "copyright file carries the terms of LICENSE" test "$license_terms" = "$copyright_terms"
 
-# One version everywhere: the project's, the window's label, the changelog's
-# latest entry and the metadata's latest release.
-check "the window shows \"Version $version\"" grep -q "<string>Version $version</string>" "$source_dir/window/Main.ui"
+# One version everywhere, as configured from the project's: the window's label,
+# the changelog's latest entry and the metadata's latest release.
+check "the window shows \"Version $version\"" grep -q "<string>Version $version</string>" "$build/window/Main.ui"
 if [ -f "$doc/changelog.gz" ]; then
   entry=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
   check "changelog's latest entry is version $version (is: $entry)" test "$entry" = "$version"

@@ -3,8 +3,9 @@
 # libFuzzer), the whole suite under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, the whole suite in the Debug build with warnings as
 # errors, and in the Release build, where the package is also made and checked
-# (lintian, software-centre data, hardening of every program). The window
-# tests start their own Xvfb and window manager and stop them.
+# (lintian, software-centre data, hardening of every program), and a cross
+# build for arm64 whose tests run under qemu-user. The window tests start
+# their own Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 60): how long each fuzzer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +28,7 @@ stage "Fuzzing the engine" bash scripts/fuzz.sh
 stage "Every test with the sanitizers" suite asan
 stage "Every test in the Debug build" suite debug
 stage "Every test in the Release build users get, with its package and hardening checks" suite release
+stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2

@@ -72,10 +72,6 @@ QValidator::State ByteLimitValidator::validate(QString& text, int& pos) const no
 }
 
 QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
-    const Fit whole = rules_.Take(Units(text), maxBytes_);
-    if (whole.stop == Refusal::kNone)
-        return Acceptable;
-
     // An edit (typing, paste, drop, input method, QLineEdit::insert) that
     // gets Invalid is undone by the line edit, its undo history intact, and
     // it leaves the edit modified. setText leaves it unmodified and would
@@ -86,21 +82,26 @@ QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
     // part of the insertion is kept.
     const bool editing = edit_ && edit_->isModified();
 
-    const auto insertion = FindInsertion(last_, text, pos);
-    if (insertion) {
+    // A key, a paste: the text seen last with something inserted. Judging
+    // the insertion converts the whole text once, which also tells whether
+    // the text fits as it is.
+    if (const auto insertion = FindInsertion(last_, text, pos)) {
         const QStringView head = QStringView(text).left(insertion->start);
         const QStringView inserted = QStringView(text).mid(insertion->start, insertion->end - insertion->start);
         const QStringView tail = QStringView(text).mid(insertion->end);
         const Fit kept = rules_.Insert(Units(head), Units(inserted), Units(tail), maxBytes_);
-        // Nothing kept: of the insertion, or because the text around it
-        // (which came from a text that fit) no longer does.
-        const bool aroundFits =
-            kept.units > 0 || rules_.Insert(Units(head), {}, Units(tail), maxBytes_).stop == Refusal::kNone;
+        if (kept.stop == Refusal::kNone)
+            return Acceptable;
+        if (editing)
+            Refused(kept.stop);
+        // Nothing kept: an edit is refused whole. A new text keeps its
+        // start and end, unless they (which came from a text that fit) no
+        // longer fit themselves.
+        const bool aroundFits = kept.units > 0
+            || (!editing && rules_.Insert(Units(head), {}, Units(tail), maxBytes_).stop == Refusal::kNone);
+        if (kept.units == 0 && editing)
+            return Invalid;
         if (aroundFits) {
-            if (editing)
-                Refused(kept.stop);
-            if (kept.units == 0 && editing)
-                return Invalid;
             const auto keptUnits = static_cast<qsizetype>(kept.units);
             text.remove(insertion->start + keptUnits, inserted.size() - keptUnits);
             pos = static_cast<int>(insertion->start + keptUnits);
@@ -109,6 +110,9 @@ QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
     }
     // Not an insertion into the text seen last. An edit is refused whole;
     // a new text is cut to its longest start that fits.
+    const Fit whole = rules_.Take(Units(text), maxBytes_);
+    if (whole.stop == Refusal::kNone)
+        return Acceptable;
     if (editing) {
         Refused(whole.stop);
         return Invalid;

@@ -46,6 +46,31 @@ std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
     return n;
 }
 
+std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept {
+    const std::size_t units =
+        static_cast<std::size_t>(std::find_if(text.begin(), text.end(), IsSurrogate) - text.begin());
+    std::string_view in(reinterpret_cast<const char*>(text.data()), units * sizeof(char16_t));
+    char* dst = out;
+    std::size_t left = size;
+    if (iconv_.ConvertPiece(in, dst, left) != Iconv::Piece::kReplaced) {
+        text.remove_prefix(units - in.size() / sizeof(char16_t));
+        return size - left;
+    }
+    // Some iconv replaces instead of refusing: find the character one by one.
+    std::size_t written = 0;
+    std::size_t taken = 0;
+    for (; taken < units; ++taken) {
+        char code[2];
+        const std::size_t n = EncodeChar(text[taken], code);
+        if (n == 0 || n > size - written)
+            break;
+        std::memcpy(out + written, code, n);
+        written += n;
+    }
+    text.remove_prefix(taken);
+    return written;
+}
+
 Utf8Cp932Encoder::Utf8Cp932Encoder() : iconv_(kCodePage, kUtf8) {}
 
 std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {

@@ -5,45 +5,68 @@
 namespace kelvaro {
 namespace {
 
-bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool EndsTheLine(char16_t c) { return c == u'\n' || c == u'\r' || c == u'\0'; }
 
-// The UTF-16 units of the character at `i`: a surrogate pair is one.
-std::size_t CharacterUnits(std::u16string_view text, std::size_t i) {
-    return IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]) ? 2 : 1;
+// The first byte of a double-byte code.
+bool IsLeadByte(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 
-// Take, appending the bytes taken to `out` when it is given.
+bool IsAscii(char16_t c) { return c < 0x80; }
+
+// Take, appending the bytes taken to `out` when it is given. ASCII is its
+// own code in code page 932; the rest of the line (up to a line break or
+// NUL) converts in runs, one conversion each, whose codes are then counted
+// against the budget character by character.
 Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t budget, std::string* out) {
     Fit fit;
-    while (fit.units < text.size()) {
-        const char16_t c = text[fit.units];
-        if (c == u'\n' || c == u'\r') {
-            fit.stop = Refusal::kLineBreak;
-            return fit;
+    const std::size_t line =
+        static_cast<std::size_t>(std::find_if(text.begin(), text.end(), EndsTheLine) - text.begin());
+    std::u16string_view rest = text.substr(0, line);
+    while (!rest.empty()) {
+        if (IsAscii(rest.front())) {
+            if (budget == fit.bytes) {
+                fit.stop = Refusal::kTooLong;
+                return fit;
+            }
+            if (out)
+                out->push_back(static_cast<char>(rest.front()));
+            fit.bytes += 1;
+            fit.units += 1;
+            fit.character += 1;
+            rest.remove_prefix(1);
+            continue;
         }
-        if (c == u'\0') {
-            fit.stop = Refusal::kNul;
-            return fit;
-        }
-        char code[2];
-        // A character outside the BMP (a pair) has no code, and neither has
-        // a lone surrogate; EncodeChar refuses both halves.
-        const std::size_t bytes = CharacterUnits(text, fit.units) == 1 ? encoder.EncodeChar(c, code) : 0;
-        if (bytes == 0) {
+        std::u16string_view run = rest.substr(0, std::min<std::size_t>(
+            static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsAscii) - rest.begin()), 128));
+        const std::size_t units = run.size();
+        // Room for the 128 characters' codes.
+        char codes[256];
+        const std::size_t written = encoder.EncodeRun(run, codes, sizeof codes);
+        if (written == 0) {
+            // A surrogate (a character outside the BMP, or a lone half)
+            // or a character without a code.
             fit.stop = Refusal::kNoCode;
             return fit;
         }
-        if (bytes > budget - fit.bytes) {
-            fit.stop = Refusal::kTooLong;
-            return fit;
+        for (std::size_t i = 0; i < written;) {
+            const std::size_t bytes = IsLeadByte(codes[i]) ? 2 : 1;
+            if (bytes > budget - fit.bytes) {
+                fit.stop = Refusal::kTooLong;
+                return fit;
+            }
+            if (out)
+                out->append(codes + i, bytes);
+            fit.bytes += bytes;
+            fit.units += 1;
+            fit.character += 1;
+            i += bytes;
         }
-        if (out)
-            out->append(code, bytes);
-        fit.bytes += bytes;
-        fit.units += 1;
-        fit.character += 1;
+        rest.remove_prefix(units - run.size());
     }
+    if (line < text.size())
+        fit.stop = text[line] == u'\0' ? Refusal::kNul : Refusal::kLineBreak;
     return fit;
 }
 

@@ -71,4 +71,17 @@ std::size_t Iconv::ConvertInto(std::string_view& in, char* out, std::size_t size
     return static_cast<std::size_t>(dst - out);
 }
 
+Iconv::Piece Iconv::ConvertPiece(std::string_view& in, char*& out, std::size_t& size) noexcept {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* src = const_cast<char*>(in.data());
+    std::size_t srcLeft = in.size();
+    const std::size_t n = iconv(cd_, &src, &srcLeft, &out, &size);
+    const int error = errno;
+    in = std::string_view(src, srcLeft);
+    if (n != static_cast<std::size_t>(-1))
+        // A positive count: something was replaced, and nothing says where.
+        return n == 0 ? Piece::kDone : Piece::kReplaced;
+    return error == E2BIG ? Piece::kFull : error == EINVAL ? Piece::kCutShort : Piece::kNoCode;
+}
+
 }  // namespace kelvaro

@@ -248,8 +248,9 @@ class CommandLineTest(unittest.TestCase):
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"kelvaro-cli 1.00\n", b""))
 
     def test_version_is_the_windows(self):
-        with open(os.path.join(SOURCE, "window", "Main.ui"), encoding="utf-8") as f:
-            self.assertIn("<string>Version 1.00</string>", f.read())
+        # The label takes the project's version when the build is configured.
+        with open(os.path.join(SOURCE, "window", "Main.ui.in"), encoding="utf-8") as f:
+            self.assertIn("<string>Version @PROJECT_VERSION@</string>", f.read())
 
     def test_links_nothing_of_qt(self):
         needed = subprocess.run(["readelf", "-d", CLI], capture_output=True, text=True, check=True).stdout

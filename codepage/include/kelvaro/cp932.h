@@ -32,6 +32,30 @@ public:
     // characters' codes in turn.
     std::size_t EncodeChar(char16_t c, char out[2]);
 
+    // The codes of the longest start of `text` whose characters all have
+    // one and fit in the `size` bytes at `out`, in one conversion: removes
+    // that start from `text` and returns the bytes written. It stops before
+    // a surrogate. Each UTF-16 unit taken is one character of 1 or 2 bytes.
+    std::size_t EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept
+#ifdef KELVARO_CP932_TABLE
+    {
+        std::size_t written = 0;
+        std::size_t units = 0;
+        for (; units < text.size(); ++units) {
+            char code[2];
+            const std::size_t n = EncodeChar(text[units], code);
+            if (n == 0 || n > size - written)
+                break;
+            for (std::size_t i = 0; i < n; ++i)
+                out[written++] = code[i];
+        }
+        text.remove_prefix(units);
+        return written;
+    }
+#else
+        ;
+#endif
+
 private:
 #ifndef KELVARO_CP932_TABLE
     Iconv iconv_;

@@ -32,6 +32,13 @@ public:
     // middle of a character, or the result does not fit.
     std::size_t ConvertInto(std::string_view& in, char* out, std::size_t size) noexcept;
 
+    // Converts as much of `in` as converts and fits at `out` (`size` bytes
+    // there), from the initial state and without flushing: for encodings
+    // without shift states, a long text in pieces. Advances `in` past what
+    // was converted and `out` and `size` past what was written.
+    enum class Piece { kDone, kFull, kNoCode, kCutShort, kReplaced };
+    Piece ConvertPiece(std::string_view& in, char*& out, std::size_t& size) noexcept;
+
 private:
     iconv_t cd_;
 };

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Cross-builds for 64-bit ARM (Debian's g++-aarch64-linux-gnu) the default
+# configuration, hardening included, of everything that does not need Qt: the
+# engine, the code page conversion and field rules, kelvaro-cli and their
+# tests. Then, under qemu-user: the engine's tests with every golden row, and
+# kelvaro-cli on every golden row, so that the passwords are known to be the
+# same on arm64 as on the machine that builds. The installed kelvaro-cli is
+# also checked for the hardening a distribution expects.
+#
+# kelvaro-cli converts keywords to code page 932 with the C library's iconv,
+# whose CP932 module is not in Debian's cross C library (libc6-arm64-cross
+# ships no gconv modules); it is in libc6:arm64, which dpkg installs only
+# after `dpkg --add-architecture arm64`. Rather than change the machine's
+# architectures, this script downloads that one package with apt-get into the
+# build folder (its own package lists and cache there) and unpacks it there
+# only, for GCONV_PATH. Without the archive, that part is skipped and said so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh test
+build=build/cross-arm64
+cmake --preset cross-arm64 | grep -E '^-- (Hardening|Sanitizers)' || true
+cmake --build --preset cross-arm64
+
+failed=0
+readelf -h "$build/cli/kelvaro-cli" | grep -q "Machine:.*AArch64" || { echo "kelvaro-cli is no arm64 program" >&2; exit 1; }
+run_arm64() { qemu-aarch64 -L /usr/aarch64-linux-gnu "$@"; }
+
+echo "== the engine's tests and golden rows on arm64 (qemu-aarch64)"
+run_arm64 "$build/tests/engine_tests" --gtest_brief=1 || failed=1
+
+echo "== kelvaro-cli's hardening on arm64"
+bash packaging/check-hardening.sh "$build" Release | grep -Ev "^(PASS|SKIP):" || failed=1
+
+echo "== kelvaro-cli on arm64, every golden row"
+libc="$PWD/$build/libc6-arm64"
+gconv="$libc/usr/lib/aarch64-linux-gnu/gconv"
+if [ ! -e "$gconv/CP932.so" ]; then
+  apt_dir="$PWD/$build/apt"
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+  apt_options=(-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+               -o Dir::State::status=/dev/null -o APT::Architecture=arm64 -o APT::Architectures::=arm64
+               -o APT::Sandbox::User=root -qq)
+  rm -rf "$libc"
+  if apt-get "${apt_options[@]}" update >"$apt_dir/log" 2>&1 &&
+     (cd "$apt_dir" && rm -f libc6_*.deb && apt-get "${apt_options[@]}" download libc6:arm64 >>"$apt_dir/log" 2>&1); then
+    dpkg-deb -x "$apt_dir"/libc6_*_arm64.deb "$libc"
+  else
+    tail -n 5 "$apt_dir/log"
+  fi
+fi
+if [ -e "$gconv/CP932.so" ]; then
+  printf '#!/bin/sh\nGCONV_PATH=%s exec qemu-aarch64 -L /usr/aarch64-linux-gnu %s "$@"\n' \
+    "$gconv" "$PWD/$build/cli/kelvaro-cli" >"$build/kelvaro-cli-arm64"
+  chmod +x "$build/kelvaro-cli-arm64"
+  /usr/bin/python3 scripts/golden-cli.py "$build/kelvaro-cli-arm64" tests/data/image_pwd_golden.tsv || failed=1
+else
+  echo "SKIP: no libc6:arm64 package to take the CP932 conversion module from (Debian archive unreachable)"
+fi
+
+[ "$failed" -eq 0 ] && echo "arm64: every check passed"
+exit "$failed"
