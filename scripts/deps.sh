@@ -38,6 +38,9 @@ if [ "$group" = test ]; then
     # a real input method for input_method_test (ibus with its Japanese
     # engine, in a D-Bus session of its own, settings through gsettings)
     ibus ibus-anthy libglib2.0-bin
+    # the clipboard manager whose handling of the secret mark the README
+    # describes (clipboard_manager_test)
+    copyq
     # the arm64 check: Debian's cross compiler, and qemu-user to run its programs
     g++-aarch64-linux-gnu qemu-user
   )
