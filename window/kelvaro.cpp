@@ -3,7 +3,6 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
 
 #include "Main.h"
@@ -21,9 +20,9 @@ constexpr const char* kNeeds =
 // went away, a plugin that cannot load), it reports a fatal message and
 // aborts. Said here in one line instead, without the advice to reinstall,
 // and ended like the check ends.
-void StartupMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
         return;
     }
     QString first = message.section(QLatin1Char('\n'), 0, 0);

@@ -111,6 +111,31 @@ class NoDisplay(unittest.TestCase):
             os.rmdir(runtime)
 
 
+class QtFailsAfterTheCheck(unittest.TestCase):
+    def test_no_abort_and_no_advice_to_reinstall(self):
+        # A Wayland display that answers, but Qt finds no Wayland plugin in
+        # the path it is told to look in, and there is no X display to fall
+        # back on: Qt's own start fails after the program's check passed.
+        import socket
+        runtime = tempfile.mkdtemp()
+        listener = socket.socket(socket.AF_UNIX)
+        try:
+            listener.bind(os.path.join(runtime, "wayland-7"))
+            listener.listen(5)
+            env = dict(NO_DISPLAY, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="wayland-7",
+                       QT_QPA_PLATFORM_PLUGIN_PATH=runtime)
+            done = run(["-platform", "wayland"], env)
+        finally:
+            listener.close()
+            os.unlink(os.path.join(runtime, "wayland-7"))
+            os.rmdir(runtime)
+        self.assertEqual(done.returncode, 1, f"status {done.returncode}: {done.stderr}")
+        last = done.stderr.splitlines()[-1]
+        self.assertTrue(last.startswith("kelvaro: no window can open: "), last)
+        self.assertIn("graphical session", last)
+        self.assertNotIn("einstall", done.stderr)
+
+
 def wait_for_window(name):
     """The X window id of a visible window of that name, waiting for it to map."""
     found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{name}$"],
