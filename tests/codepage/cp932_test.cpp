@@ -2,6 +2,7 @@
 // characters that share one code, what has no code, bytes that start none.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -92,13 +93,14 @@ TEST_P(Encode, WholeTextAndEachCharacterAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cp932, Encode, ::testing::ValuesIn(kEncodeCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<EncodeCase>& test) {
+    std::string name;
+    for (const char ch : std::string(test.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cp932, Encode, ::testing::ValuesIn(kEncodeCases), CaseName);
 
 TEST(Cp932Encoder, KeepsNoStateBetweenTexts) {
     // A text refused in the middle of a double-byte run must not leave the
