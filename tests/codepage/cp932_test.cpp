@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "kelvaro/cp932.h"
@@ -63,6 +64,9 @@ const EncodeCase kEncodeCases[] = {
     {"lone low surrogate", kLow + u"a", std::nullopt},
     {"surrogates reversed", kLow + kHigh, std::nullopt},
 };
+
+// Test names and failures show the case by its name.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class Encode : public ::testing::TestWithParam<EncodeCase> {};
 
