@@ -57,7 +57,7 @@ if [ -e "$gconv/CP932.so" ]; then
   GCONV_PATH="$gconv" run_arm64 "$build/tests/codepage/codepage_tests" --gtest_brief=1 | tail -n 1 || failed=1
   /usr/bin/python3 scripts/golden-cli.py "$build/kelvaro-cli-arm64" tests/data/image_pwd_golden.tsv || failed=1
 else
-  echo "SKIP: no libc6:arm64 package to take the CP932 conversion module from (Debian archive unreachable)"
+  echo "SKIP: kelvaro-cli and the code page tests on arm64: libc6:arm64, which holds the CP932 conversion module, could not be downloaded (see $build/apt/log)"
 fi
 
 [ "$failed" -eq 0 ] && echo "arm64: every check passed"
