@@ -2,10 +2,11 @@
 # Cross-builds for 64-bit ARM (Debian's g++-aarch64-linux-gnu) the default
 # configuration, hardening included, of everything that does not need Qt: the
 # engine, the code page conversion and field rules, kelvaro-cli and their
-# tests. Then, under qemu-user: the engine's tests with every golden row, and
-# kelvaro-cli on every golden row, so that the passwords are known to be the
-# same on arm64 as on the machine that builds. The installed kelvaro-cli is
-# also checked for the hardening a distribution expects.
+# tests. Then, under qemu-user: the engine's tests with every golden row, the
+# code page and field rules tests, and kelvaro-cli on every golden row, so
+# that the passwords are known to be the same on arm64 as on the machine that
+# builds. The installed kelvaro-cli is also checked for the hardening a
+# distribution expects.
 #
 # kelvaro-cli converts keywords to code page 932 with the C library's iconv,
 # whose CP932 module is not in Debian's cross C library (libc6-arm64-cross
@@ -32,7 +33,7 @@ run_arm64 "$build/tests/engine_tests" --gtest_brief=1 || failed=1
 echo "== kelvaro-cli's hardening on arm64"
 bash packaging/check-hardening.sh "$build" Release | grep -Ev "^(PASS|SKIP):" || failed=1
 
-echo "== kelvaro-cli on arm64, every golden row"
+echo "== the code page conversion and field rules, and kelvaro-cli on every golden row, on arm64"
 libc="$PWD/$build/libc6-arm64"
 gconv="$libc/usr/lib/aarch64-linux-gnu/gconv"
 if [ ! -e "$gconv/CP932.so" ]; then
@@ -53,9 +54,10 @@ if [ -e "$gconv/CP932.so" ]; then
   printf '#!/bin/sh\nGCONV_PATH=%s exec qemu-aarch64 -L /usr/aarch64-linux-gnu %s "$@"\n' \
     "$gconv" "$PWD/$build/cli/kelvaro-cli" >"$build/kelvaro-cli-arm64"
   chmod +x "$build/kelvaro-cli-arm64"
+  GCONV_PATH="$gconv" run_arm64 "$build/tests/codepage/codepage_tests" --gtest_brief=1 | tail -n 1 || failed=1
   /usr/bin/python3 scripts/golden-cli.py "$build/kelvaro-cli-arm64" tests/data/image_pwd_golden.tsv || failed=1
 else
-  echo "SKIP: no libc6:arm64 package to take the CP932 conversion module from (Debian archive unreachable)"
+  echo "SKIP: kelvaro-cli and the code page tests on arm64: libc6:arm64, which holds the CP932 conversion module, could not be downloaded (see $build/apt/log)"
 fi
 
 [ "$failed" -eq 0 ] && echo "arm64: every check passed"

@@ -6,7 +6,7 @@
 # (lintian, software-centre data, hardening of every program), and a cross
 # build for arm64 whose tests run under qemu-user. The window tests start
 # their own Xvfb and window manager and stop them.
-#   KELVARO_FUZZ_SECONDS (default 60): how long each fuzzer runs.
+#   KELVARO_FUZZ_SECONDS (default 30): how long each fuzzer runs (two at a time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -24,7 +24,7 @@ suite() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" && ctest --preset "$1"
 }
 
-stage "Fuzzing the engine" bash scripts/fuzz.sh
+stage "Fuzzing the engine, the code page conversion and the field rules" bash scripts/fuzz.sh
 stage "Every test with the sanitizers" suite asan
 stage "Every test in the Debug build" suite debug
 stage "Every test in the Release build users get, with its package and hardening checks" suite release

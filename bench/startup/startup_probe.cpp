@@ -26,7 +26,7 @@ namespace {
 double NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // The window's title: _NET_WM_NAME (UTF-8) if set, else WM_NAME.
@@ -92,7 +92,7 @@ double CpuMs(pid_t pid) {
         if (index == 14) utime = std::stoul(field);
         if (index == 15) stime = std::stoul(field);
     }
-    return (utime + stime) * 1000.0 / sysconf(_SC_CLK_TCK);
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         usleep(1000);
     }
     const long hwmMapped = StatusKib(pid, "VmHWM");
-    usleep(settleMs * 1000);
+    usleep(static_cast<useconds_t>(settleMs) * 1000);
     const long hwm = StatusKib(pid, "VmHWM");
     const double cpu = CpuMs(pid);
     kill(pid, SIGTERM);

@@ -2,7 +2,9 @@
 // characters that share one code, what has no code, bytes that start none.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "kelvaro/cp932.h"
@@ -63,6 +65,9 @@ const EncodeCase kEncodeCases[] = {
     {"surrogates reversed", kLow + kHigh, std::nullopt},
 };
 
+// Test names and failures show the case by its name.
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
+
 class Encode : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(Encode, WholeTextAndEachCharacterAgree) {
@@ -92,13 +97,14 @@ TEST_P(Encode, WholeTextAndEachCharacterAgree) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cp932, Encode, ::testing::ValuesIn(kEncodeCases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char ch : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             return name;
-                         });
+std::string CaseName(const ::testing::TestParamInfo<EncodeCase>& test) {
+    std::string name;
+    for (const char ch : std::string(test.param.name))
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cp932, Encode, ::testing::ValuesIn(kEncodeCases), CaseName);
 
 TEST(Cp932Encoder, KeepsNoStateBetweenTexts) {
     // A text refused in the middle of a double-byte run must not leave the

@@ -33,7 +33,7 @@ TEST(PasswordProperties, HoldForRandomInputs) {
 
         const std::string allowed = AllowedCharacters(settings.upper, settings.lower, settings.digits);
         const bool digitsOnly = allowed == "0123456789";
-        const std::size_t expectedLength = std::clamp(std::stoi(lengthText), 4, 16);
+        const auto expectedLength = static_cast<std::size_t>(std::clamp(std::stoi(lengthText), 4, 16));
         SCOPED_TRACE("round " + std::to_string(round));
 
         const ImagePwdResult image = MakeImagePwd(engine, settings, keyword1, keyword2);

@@ -12,7 +12,8 @@ inline std::string_view g_input;  // the input under test; set it before checkin
 
 inline void PrintEscaped(std::string_view text) {
     std::fputc('"', stderr);
-    for (unsigned char c : text) {
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
         if (c >= 32 && c < 127 && c != '"' && c != '\\') {
             std::fputc(c, stderr);
         } else {

@@ -81,7 +81,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::uint32_t DigestSquare(std::string_view keyword1) {
     std::int64_t sum = 0;
     std::int64_t position = 1;
-    for (unsigned char byte : keyword1) {
+    for (const char c : keyword1) {
+        const auto byte = static_cast<unsigned char>(c);
         const std::int64_t value = byte < 128 ? byte : static_cast<std::int64_t>(byte) - 256;
         sum += position++ * value;
     }

@@ -342,7 +342,7 @@ void ActionsTest::selectionsAreMarkedSecret() {
     const QString text = source->text();
     const QClipboard::Mode mode = selection == "primary" ? QClipboard::Selection : QClipboard::Clipboard;
     focusOn(qPrintable(field));
-    source->setCursorPosition(text.size());
+    source->setCursorPosition(static_cast<int>(text.size()));
     if (action.startsWith("Ctrl+") || action.startsWith("menu ")) source->selectAll();
     // Nobody holds either selection, so that what is read below comes from this
     // action. (Giving them to another program would leave this one's X time

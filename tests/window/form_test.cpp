@@ -303,7 +303,7 @@ void FormTest::failureInHandlerShowsBoxAndWindowGoesOn() {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool modal = false;
-    int buttons = 0;
+    qsizetype buttons = 0;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()));
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
