@@ -286,7 +286,9 @@ class JobControlTest(unittest.TestCase):
         s = self.shell
         go = os.path.join(self.folder.name, "go")
         os.mkfifo(go)
-        since = s.command(f'read -r _ < {go}; "$CLI" image')
+        # The shell has given the terminal its own mode once the command runs.
+        since = s.command(f'echo "<waiting $((2+3))>"; read -r _ < {go}; "$CLI" image')
+        s.wait_for("<waiting 5>", since)
         s.type(SECRET)
         s.wait_for(SECRET, since)
         with open(go, "w") as f:
