@@ -36,6 +36,7 @@ trap cleanup EXIT
 # by display, so the entry for the display chosen is added below.
 export XAUTHORITY="$workdir/Xauthority"
 cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+: >"$XAUTHORITY"
 xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
 
 # Xvfb picks a free display itself and writes its number to the descriptor
