@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${KELVARO_FUZZ_SECONDS:-60}"
-fuzzers=(read_whole_number password)
+fuzzers=(read_whole_number password cli_input)
 
 bash scripts/deps.sh
 cmake --preset fuzz >/dev/null
