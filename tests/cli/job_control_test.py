@@ -40,9 +40,11 @@ class Shell:
             "LC_ALL": "C.UTF-8", "PS1": PROMPT, "HISTFILE": "/dev/null", "CLI": CLI, "SHIM": SHIM or "",
             # The sanitizer builds: the fault signals sent below take their
             # usual effect, as in a plain build.
-            "ASAN_OPTIONS": "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:"
-                            "verify_asan_link_order=0:detect_leaks=0",
-            "UBSAN_OPTIONS": "print_stacktrace=1",
+            # (verify_asan_link_order: the preloaded library comes first.)
+            "ASAN_OPTIONS": ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                   "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+                                                   "handle_abort=0:verify_asan_link_order=0"])),
+            **{k: v for k, v in os.environ.items() if k in ("UBSAN_OPTIONS", "LSAN_OPTIONS")},
         }
         self.pid = os.fork()
         if self.pid == 0:
