@@ -31,6 +31,12 @@ if [ "$(id -u)" -eq 0 ]; then
   for program in "$kelvaro" "$probe" ${cli:+"$cli"}; do cp "$program" "$home/bin/"; done
   kelvaro=$home/bin/$(basename "$kelvaro") probe=$home/bin/$(basename "$probe")
   [ -n "$cli" ] && cli=$home/bin/$(basename "$cli")
+  # Without the cookie another user cannot reach the test's X server.
+  if "${as_user[@]}" env -u XAUTHORITY HOME=/nonexistent xprop -root >/dev/null 2>&1; then
+    echo "FAIL a user without the cookie can connect to the test's X server"
+    exit 1
+  fi
+  echo "PASS a user without the cookie cannot connect to the test's X server"
   if [ -n "${XAUTHORITY:-}" ]; then
     cp "$XAUTHORITY" "$home/Xauthority"
     export XAUTHORITY=$home/Xauthority
