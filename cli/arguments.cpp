@@ -7,11 +7,11 @@ namespace kelvaro::cli {
 const char* const kVersion = "kelvaro-cli " KELVARO_VERSION "\n";
 
 const char* const kUsage =
-    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT]\n"
+    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT] [--]\n"
     "       kelvaro-cli --help | --version\n";
 
 const char* const kHelp =
-    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT]\n"
+    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT] [--]\n"
     "       kelvaro-cli --help | --version\n"
     "\n"
     "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
@@ -31,6 +31,7 @@ const char* const kHelp =
     "  --no-digits      no digits (0-9); with no class left, digits are taken\n"
     "  --length TEXT    the length field's text, at most 2 characters (default 8):\n"
     "                   a number is held to 4..16, other text gives 8\n"
+    "  --               ends the options\n"
     "  -h, --help       show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -55,6 +56,8 @@ Arguments UsageError(std::string what) {
     return arguments;
 }
 
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 }  // namespace
 
 Arguments ParseArguments(int argc, const char* const* argv) {
@@ -76,9 +79,15 @@ Arguments ParseArguments(int argc, const char* const* argv) {
         return UsageError("unknown command: the first argument must be image, --help or --version");
 
     arguments.action = Arguments::Action::kImage;
+    bool options = true;  // until "--"
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--no-upper") {
+        if (!options) {
+            return UsageError("unexpected argument " + std::to_string(i)
+                              + " (keywords are never arguments: they are read from the terminal or standard input)");
+        } else if (argument == "--") {
+            options = false;
+        } else if (argument == "--no-upper") {
             arguments.upper = false;
         } else if (argument == "--no-lower") {
             arguments.lower = false;
@@ -96,6 +105,12 @@ Arguments ParseArguments(int argc, const char* const* argv) {
             return arguments;
         } else if (argument.starts_with("--")) {
             return UsageError("unknown option '" + std::string(argument) + "'");
+        } else if (argument.size() == 2 && argument[0] == '-' && IsLetter(argument[1])) {
+            // A letter alone is no keyword worth hiding; "-5" or "-abc" may be.
+            return UsageError("unknown option '" + std::string(argument) + "'");
+        } else if (argument.size() > 2 && argument[0] == '-' && IsLetter(argument[1])) {
+            return UsageError("unknown option in argument " + std::to_string(i)
+                              + " (the options are long ones, such as --length; keywords are never arguments)");
         } else {
             return UsageError("unexpected argument " + std::to_string(i)
                               + " (keywords are never arguments: they are read from the terminal or standard input)");

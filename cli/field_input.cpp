@@ -1,149 +1,182 @@
 #include "field_input.h"
 
 #include <langinfo.h>
+#include <string.h>  // explicit_bzero
 
+#include <bit>
 #include <cstdio>
-#include <string_view>
-
-#include "secret.h"
+#include <cstring>
 
 namespace kelvaro::cli {
 namespace {
 
-bool IsUtf8Name(std::string_view codeset) {
-    return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
+// iconv's name for char16_t text in this machine's byte order.
+constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+// glibc's name for the C locale's 7-bit set, and POSIX's: read as UTF-8,
+// of which it is a part.
+std::string InputCodeset() {
+    std::string codeset = nl_langinfo(CODESET);
+    if (codeset == "ANSI_X3.4-1968" || codeset == "ASCII")
+        codeset = "UTF-8";
+    return codeset;
 }
 
-// glibc's name for the C locale's 7-bit set, and POSIX's.
-bool IsAsciiName(std::string_view codeset) { return codeset == "ANSI_X3.4-1968" || codeset == "ASCII"; }
-
-std::string CodePointName(char32_t c, std::string_view utf8, bool quote) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-    // Control characters would act on the terminal instead of showing.
-    const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    if (!quote || control)
-        return name;
-    return std::string(name) + " '" + std::string(utf8) + "'";
+void WipeUnits(std::u16string& text) {
+    text.resize(text.capacity());
+    explicit_bzero(text.data(), text.size() * sizeof(char16_t));
+    text.clear();
 }
 
-std::string TooLong(const Field& field, std::size_t bytes, bool allSingle) {
-    const std::string count = std::to_string(bytes) + (allSingle ? " characters" : " bytes in code page 932");
-    const std::string note = allSingle ? "" : " (a double-byte character counts two)";
-    return std::string(field.name) + " is too long: " + count + ", at most " + std::to_string(field.maxBytes) + note;
-}
-
-// The length of the valid UTF-8 sequence at the start of `text` and its code
-// point, or a length of 0 when it starts with none (a stray or missing
-// continuation byte, an overlong form, a surrogate, a value past U+10FFFF).
-struct Utf8Char {
-    std::size_t length;
-    char32_t codePoint;
-};
-
-Utf8Char NextUtf8Char(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    if (text.empty())
-        return {0, 0};
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return {1, lead};
-    std::size_t length;
-    char32_t c;
-    char32_t least;  // the smallest value this length may carry
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, least = 0x10000;
-    } else {
-        return {0, 0};
+// Characters in `units` UTF-16 units held as bytes: a surrogate pair counts once.
+std::size_t CountCharacters(std::string_view utf16Bytes) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i + 1 < utf16Bytes.size(); i += 2) {
+        char16_t unit;
+        std::memcpy(&unit, utf16Bytes.data() + i, sizeof unit);
+        if (unit < 0xDC00 || unit > 0xDFFF)
+            ++characters;
     }
-    if (text.size() < length)
-        return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((byte(i) & 0xC0) != 0x80)
-            return {0, 0};
-        c = (c << 6) | (byte(i) & 0x3F);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return {0, 0};
-    return {length, c};
+    return characters;
+}
+
+bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+std::string Hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", value);
+    return text;
+}
+
+// Bytes that would act on a terminal, or that the locale may not show,
+// written as \xHH.
+std::string EscapeBytes(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text)
+        out += c < 0x20 || c >= 0x7F ? Hex(c) : std::string(1, static_cast<char>(c));
+    return out;
 }
 
 }  // namespace
 
-FieldInput::FieldInput() : codeset_(nl_langinfo(CODESET)) {
-    utf8_ = IsUtf8Name(codeset_) || IsAsciiName(codeset_);
-}
+FieldInput::FieldInput()
+    : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()), fromUtf16_(codeset_.c_str(), kUtf16) {}
 
-std::optional<std::string> FieldInput::ToUtf8(std::string_view text, const Field& field, std::string& error) {
-    if (utf8_)
-        return std::string(text);
-    Iconv toUtf8("UTF-8", codeset_.c_str());
-    std::string out;
-    // Room for the longest result (4 UTF-8 bytes a character), so that the
-    // conversion never moves the text and leaves a copy in freed memory.
-    out.reserve(text.size() * 4 + 64);
-    if (toUtf8.Convert(text, out) != Iconv::Result::kDone) {
-        Wipe(out);
-        error = std::string(field.name) + " is not valid " + codeset_ + " text (the locale's encoding)";
-        return std::nullopt;
+std::string FieldInput::Quoted(std::string_view text) {
+    std::u16string units(text.size() + 4, u'\0');
+    std::string_view in = text;
+    const std::size_t bytes =
+        text.empty() ? 0 : toUtf16_.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
+    if (!text.empty() && bytes == 0)
+        return '"' + EscapeBytes(text) + '"';
+    units.resize(bytes / 2);
+    std::string out = "\"";
+    std::u16string visible;
+    const auto flush = [&] {
+        std::string_view pending(reinterpret_cast<const char*>(visible.data()), visible.size() * 2);
+        std::string converted;
+        if (fromUtf16_.Convert(pending, converted) != Iconv::Result::kDone)
+            converted = "?";
+        out += converted;
+        visible.clear();
+    };
+    for (char16_t c : units) {
+        if (IsControl(c)) {
+            flush();
+            out += Hex(c);
+        } else {
+            visible += c;
+        }
     }
-    return out;
+    flush();
+    return out + '"';
 }
 
 std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const Field& field, std::string& error) {
-    std::optional<std::string> converted = ToUtf8(text, field, error);
-    if (!converted)
-        return std::nullopt;
-    SecretString utf8(std::move(*converted));
-    Wipe(*converted);  // a short string's bytes stay in the moved-from object
-
-    // Every character on its own, so that a refusal can name the first bad one.
-    std::string_view rest = utf8.view();
-    bool allSingle = true;
-    while (!rest.empty()) {
-        const Utf8Char next = NextUtf8Char(rest);
-        if (next.length == 0) {
-            error = std::string(field.name) + " is not valid UTF-8 (byte "
-                    + std::to_string(utf8.view().size() - rest.size() + 1) + ")";
-            return std::nullopt;
-        }
-        const std::string_view character = rest.substr(0, next.length);
-        rest.remove_prefix(next.length);
-        if (next.codePoint == 0) {
-            error = std::string(field.name) + " holds a NUL character, which the window's field cannot hold";
-            return std::nullopt;
-        }
-        if (next.codePoint == U'\r' || next.codePoint == U'\n') {
-            error = std::string(field.name) + " holds a line break inside the line; the field holds one line";
-            return std::nullopt;
-        }
-        std::optional<std::string> bytes = toCodePage_.Encode(character);
-        if (!bytes) {
-            error = std::string(field.name) + " holds " + CodePointName(next.codePoint, character, utf8_)
-                    + ", which code page 932 lacks";
-            return std::nullopt;
-        }
-        allSingle = allSingle && bytes->size() == 1;
-        Wipe(*bytes);
-    }
-
-    std::optional<std::string> bytes = toCodePage_.Encode(utf8.view());
-    if (!bytes) {  // every character converted alone, so this is no fault of the input
-        error = std::string(field.name) + ": the conversion to code page 932 failed";
-        return std::nullopt;
-    }
-    if (bytes->size() > static_cast<std::size_t>(field.maxBytes)) {
-        error = TooLong(field, bytes->size(), allSingle);
+    const auto fail = [&](std::string message) -> std::optional<std::string> {
+        error = std::move(message);
         if (!field.secret)
-            error += ": \"" + std::string(text) + "\"";
-        Wipe(*bytes);
+            error += ": " + Quoted(text);
         return std::nullopt;
+    };
+
+    // One UTF-16 unit at most for each byte of the text. Sized once, so
+    // that no copy of a keyword is left behind in freed memory.
+    std::u16string units(text.size() + 4, u'\0');
+    std::string_view in = text;
+    const std::size_t bytes =
+        text.empty() ? 0 : toUtf16_.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
+    if (!text.empty() && bytes == 0) {
+        WipeUnits(units);
+        // Again, keeping what converts before the fault, to find where it is.
+        std::string part;
+        part.reserve(text.size() * 2 + 16);
+        in = text;
+        toUtf16_.Convert(in, part);
+        const std::size_t at = CountCharacters(part);
+        part.resize(part.capacity());
+        explicit_bzero(part.data(), part.size());
+        return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " + codeset_
+                    + " text (the locale's encoding)");
     }
-    return bytes;
+    units.resize(bytes / 2);
+
+    FieldBytes result = rules_.ToFieldBytes(units, field.maxBytes);
+    WipeUnits(units);
+    if (result.bytes)
+        return std::move(result.bytes);
+    const std::string at = "character " + std::to_string(result.character + 1);
+    const std::string name = field.name;
+    switch (result.refusal) {
+    case Refusal::kLineBreak:
+        return fail(name + ": " + at + " is a line break; the field holds one line");
+    case Refusal::kNul:
+        return fail(name + ": " + at + " is a NUL character, which the field cannot hold");
+    case Refusal::kNoCode:
+        return fail(name + ": " + at + " has no code in code page 932");
+    case Refusal::kTooLong:
+    case Refusal::kNone:
+        break;
+    }
+    return fail(name + " is too long: " + at + " passes its limit of " + std::to_string(field.maxBytes)
+                + " bytes in code page 932 (a double-byte character counts two)");
+}
+
+bool KeywordsToFieldBytes(FieldInput& input, std::string_view keyword1, std::string_view keyword2,
+                          SecretString& keyword1Bytes, SecretString& keyword2Bytes, std::string& error) {
+    const struct {
+        std::string_view text;
+        const Field& field;
+        SecretString& out;
+    } keywords[] = {{keyword1, kKeyword1, keyword1Bytes}, {keyword2, kKeyword2, keyword2Bytes}};
+    for (const auto& k : keywords) {
+        std::optional<std::string> bytes = input.ToFieldBytes(k.text, k.field, error);
+        if (!bytes) {
+            Wipe(keyword1Bytes.get());
+            Wipe(keyword2Bytes.get());
+            return false;
+        }
+        // Swapped, not moved: a short string's bytes would stay in the moved-from object.
+        k.out.get().swap(*bytes);
+        Wipe(*bytes);
+    }
+    return true;
+}
+
+std::string WeakPasswordWarning(std::string_view password) {
+    // A table on the stack rather than a set, which would leave the
+    // password's characters in freed memory.
+    bool seen[256] = {};
+    int distinct = 0;
+    for (unsigned char c : password) {
+        distinct += seen[c] ? 0 : 1;
+        seen[c] = true;
+    }
+    explicit_bzero(seen, sizeof seen);
+    if (distinct > 2)
+        return {};
+    return "warning: this password uses at most two different characters; another Keyword1 gives a stronger "
+           "password";
 }
 
 }  // namespace kelvaro::cli

@@ -1,48 +1,67 @@
 // Text typed in the locale's encoding, turned into the code page 932 bytes a
 // field of the window would hold, or refused with the reason the field could
-// not hold it.
+// not hold it. The rule itself is the one every front shares (FieldRules);
+// this adds the locale's encoding and kelvaro-cli's messages.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "kelvaro/cp932.h"
+#include "kelvaro/field_rules.h"
 #include "kelvaro/iconv.h"
+#include "secret.h"
 
 namespace kelvaro::cli {
 
 // One of the window's fields as the command line fills it.
 struct Field {
-    const char* name;  // as messages name it: "Keyword1"
-    int maxBytes;      // the field's limit in code page 932 bytes
-    bool secret;       // never quoted whole in a message
+    const char* name;      // as messages name it: "Keyword1"
+    std::size_t maxBytes;  // the field's limit in code page 932 bytes
+    bool secret;           // a message names a position in it, never its text nor its length
 };
 
-inline constexpr Field kKeyword1{"Keyword1", 32, true};
-inline constexpr Field kKeyword2{"Keyword2", 8, true};
-inline constexpr Field kLength{"the length text", 2, false};
+inline constexpr Field kKeyword1{"Keyword1", kKeyword1MaxBytes, true};
+inline constexpr Field kKeyword2{"Keyword2", kKeyword2MaxBytes, true};
+inline constexpr Field kLength{"the length text", kLengthMaxBytes, false};
 
 class FieldInput {
 public:
     // Reads the locale's character encoding (LC_CTYPE, set with setlocale
     // before). The C locale's ASCII counts as UTF-8, of which it is a part,
-    // so that UTF-8 piped in under the C locale still reads.
+    // so that UTF-8 piped in under the C locale still reads. Throws when the
+    // C library cannot convert from that encoding.
     FieldInput();
 
     // The code page 932 bytes of `text`, or nullopt with `error` set to one
-    // line saying why the field could not hold it: not valid in the locale's
-    // encoding, a NUL or a line break, a character code page 932 lacks
-    // (named by its code point), or more bytes than the field holds.
-    // `error` never repeats a secret field's text.
+    // line saying why the field cannot hold it and at which character: not
+    // valid in the locale's encoding, a line break, a NUL, a character code
+    // page 932 lacks, or past the field's limit. For a secret field the
+    // message holds no character of the text and not its length; a text
+    // that is not secret is quoted, its control characters made visible.
     std::optional<std::string> ToFieldBytes(std::string_view text, const Field& field, std::string& error);
 
+    // The locale's encoding, as the C library names it.
+    const std::string& codeset() const { return codeset_; }
+
 private:
-    std::optional<std::string> ToUtf8(std::string_view text, const Field& field, std::string& error);
+    std::string Quoted(std::string_view text);
 
     std::string codeset_;
-    bool utf8_;
-    Utf8Cp932Encoder toCodePage_;
+    Iconv toUtf16_;
+    Iconv fromUtf16_;
+    FieldRules rules_;
 };
+
+// Both keywords as their fields' bytes, Keyword1 first; false with `error`
+// set at the first refusal (and nothing left in `keyword1`, `keyword2`).
+bool KeywordsToFieldBytes(FieldInput& input, std::string_view keyword1, std::string_view keyword2,
+                          SecretString& keyword1Bytes, SecretString& keyword2Bytes, std::string& error);
+
+// A warning for a password of at most two distinct characters (an empty
+// Keyword1, or one such as ">", gives "AAAAAAAA" for every Keyword2), or
+// the empty text.
+std::string WeakPasswordWarning(std::string_view password);
 
 }  // namespace kelvaro::cli

@@ -40,18 +40,14 @@ int RunImage(const Arguments& arguments) {
     Keywords keywords;
     if (ReadKeywords(keywords, error) != ReadStatus::kRead)
         return Fail(error);
-    std::optional<std::string> keyword1 = input.ToFieldBytes(keywords.keyword1.view(), kKeyword1, error);
-    if (!keyword1)
-        return Fail(error);
-    SecretString keyword1Bytes(std::move(*keyword1));
-    Wipe(*keyword1);
-    std::optional<std::string> keyword2 = input.ToFieldBytes(keywords.keyword2.view(), kKeyword2, error);
-    if (!keyword2)
-        return Fail(error);
-    SecretString keyword2Bytes(std::move(*keyword2));
-    Wipe(*keyword2);
+    SecretString keyword1Bytes;
+    SecretString keyword2Bytes;
+    const bool converted = KeywordsToFieldBytes(input, keywords.keyword1.view(), keywords.keyword2.view(),
+                                                keyword1Bytes, keyword2Bytes, error);
     keywords.keyword1.Wipe();
     keywords.keyword2.Wipe();
+    if (!converted)
+        return Fail(error);
 
     PwdEngine engine;  // the image password uses no earlier state of it
     const PwdSettings settings{arguments.upper, arguments.lower, arguments.digits, *lengthBytes};
@@ -69,6 +65,9 @@ int RunImage(const Arguments& arguments) {
         Note("Keyword2 is no number and counts as 0 (the window shows \"0\")");
     if (result.lengthText != *lengthBytes)
         Note("the length is " + result.lengthText + " (the window shows \"" + result.lengthText + "\")");
+    // The password stays what the window makes; the user is told it is weak.
+    if (const std::string warning = WeakPasswordWarning(password.view()); !warning.empty())
+        Note(warning);
 
     // Growing the password's own string would leave a copy in freed memory.
     SecretLine line;

@@ -2,47 +2,53 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <string.h>  // explicit_bzero
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "write_all.h"
 
 namespace kelvaro::cli {
 namespace {
 
-enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kSignal };
+enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kSignal, kContinued };
 
-// The signals that would otherwise end or stop the program while the terminal
-// has echo off; they are caught, the terminal put back, and then raised again.
-constexpr int kSignals[] = {SIGALRM, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU};
-constexpr std::size_t kSignalCount = std::size(kSignals);
+// Takes the bytes of one line into `line`; a CR right before the LF belongs
+// to the line end. Past the line's capacity the rest of the line is read
+// and dropped, so that none of it is left for whoever reads next.
+class LineTaker {
+public:
+    explicit LineTaker(SecretLine& line) : line_(line) { line_.Wipe(); }
 
-volatile std::sig_atomic_t g_caught = 0;
-
-void CatchSignal(int signal) { g_caught = signal; }
-
-bool IsStopSignal(int signal) { return signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU; }
-
-// Takes one byte of a line; true when the line is complete. A CR right
-// before the LF belongs to the line end.
-LineEnd Take(char c, SecretLine& line, bool& done) {
-    done = c == '\n';
-    if (done) {
-        if (!line.empty() && line.back() == '\r')
-            line.DropLast();
-        return LineEnd::kLine;
+    // True once the line end is taken.
+    bool Take(char c) {
+        if (c == '\n') {
+            if (!tooLong_ && !line_.empty() && line_.back() == '\r')
+                line_.DropLast();
+            return true;
+        }
+        if (!tooLong_ && !line_.Append(c)) {
+            tooLong_ = true;
+            line_.Wipe();
+        }
+        return false;
     }
-    return line.Append(c) ? LineEnd::kLine : LineEnd::kTooLong;
-}
+    bool tooLong() const { return tooLong_; }
 
-LineEnd ReadPipedLine(int fd, SecretLine& line, int& readError) {
-    // One byte at a time, so that nothing after the second line is consumed.
+private:
+    SecretLine& line_;
+    bool tooLong_ = false;
+};
+
+LineEnd ReadLine(int fd, SecretLine& line, int& readError) {
+    LineTaker taker(line);
+    // One byte at a time, so that nothing after the line is consumed.
     for (;;) {
         char c;
         const ssize_t n = read(fd, &c, 1);
@@ -54,97 +60,264 @@ LineEnd ReadPipedLine(int fd, SecretLine& line, int& readError) {
         }
         if (n == 0)
             return LineEnd::kEndOfInput;
-        bool done;
-        if (Take(c, line, done) == LineEnd::kTooLong)
-            return LineEnd::kTooLong;
-        if (done)
-            return LineEnd::kLine;
+        if (taker.Take(c))
+            return taker.tooLong() ? LineEnd::kTooLong : LineEnd::kLine;
     }
 }
 
-// Shows `prompt` on the terminal and reads one line with echo off. The caught
-// signals are blocked except while waiting for input (ppoll), so a signal
-// either arrives during the wait or stays pending until everything is put
-// back. On kSignal, `signal` is the one caught. `fresh` discards what was
-// typed but not yet read, the part line of an earlier prompt.
-LineEnd ReadHiddenLine(int tty, std::string_view prompt, bool fresh, SecretLine& line, int& readError,
-                       int& signal) {
-    line.Wipe();
-    g_caught = 0;
-    sigset_t caught, original;
-    sigemptyset(&caught);
-    for (int s : kSignals)
-        sigaddset(&caught, s);
-    sigprocmask(SIG_BLOCK, &caught, &original);
-    struct sigaction catcher {};
-    catcher.sa_handler = CatchSignal;
-    sigemptyset(&catcher.sa_mask);
-    struct sigaction saved[kSignalCount];
-    for (std::size_t i = 0; i < kSignalCount; ++i) {
-        sigaction(kSignals[i], nullptr, &saved[i]);
-        // A signal the caller ignores (nohup, a background job) stays ignored.
-        if (saved[i].sa_handler != SIG_IGN)
-            sigaction(kSignals[i], &catcher, nullptr);
-    }
+// ---- Signals while the terminal is in the reading mode.
 
-    termios before{};
-    const bool terminal = tcgetattr(tty, &before) == 0;
-    if (terminal) {
-        termios hidden = before;
-        hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-        tcsetattr(tty, fresh ? TCSAFLUSH : TCSADRAIN, &hidden);
-    }
-    // Echo is off before the prompt shows, so nothing typed after it echoes.
-    WriteAll(tty, prompt);  // a prompt that cannot be shown does not stop the reading
+// Signals whose usual effect ends the program, caught and raised again
+// once the terminal is back; the real-time signals are added at run time.
+constexpr int kEndSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Signals of a fault in the program itself, or sent as one: they cannot wait,
+// so their handler puts the terminal back.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+bool IsStopSignal(int s) { return s == SIGTSTP || s == SIGTTIN || s == SIGTTOU; }
 
-    LineEnd end = LineEnd::kLine;
-    for (;;) {
-        if (g_caught != 0) {
-            end = LineEnd::kSignal;
-            break;
-        }
-        pollfd input{tty, POLLIN, 0};
-        if (ppoll(&input, 1, nullptr, &original) < 0) {
-            if (errno == EINTR)
-                continue;
-            readError = errno;
-            end = LineEnd::kError;
-            break;
-        }
-        char c;
-        const ssize_t n = read(tty, &c, 1);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n < 0) {
-            readError = errno;
-            end = LineEnd::kError;
-            break;
-        }
-        if (n == 0) {
-            end = LineEnd::kEndOfInput;
-            break;
-        }
-        bool done;
-        end = Take(c, line, done);
-        if (end == LineEnd::kTooLong || done)
-            break;
-    }
+volatile std::sig_atomic_t g_caught = 0;       // the signal to act on, a stop only if nothing else came
+volatile std::sig_atomic_t g_continued = 0;    // SIGCONT came: the shell may have changed the mode
+volatile std::sig_atomic_t g_modeSet = 0;      // the terminal is in the reading mode
+int g_tty = -1;
+termios g_before{};                            // the mode to put back
+struct sigaction g_saved[NSIG];
+bool g_installed[NSIG];
 
-    if (terminal)
-        tcsetattr(tty, TCSADRAIN, &before);
-    // The Enter (or Ctrl+C) was not echoed; the next output starts a new line.
-    WriteAll(tty, "\n");
-    for (std::size_t i = 0; i < kSignalCount; ++i)
-        sigaction(kSignals[i], &saved[i], nullptr);
-    sigprocmask(SIG_SETMASK, &original, nullptr);
-    signal = g_caught;
-    return end;
+void OnSignal(int s) {
+    if (g_caught == 0 || IsStopSignal(g_caught))
+        g_caught = s;
 }
+
+void OnContinue(int) { g_continued = 1; }
+
+void OnFault(int s) {
+    // Async-signal-safe calls only. Every signal is blocked here, SIGTTOU
+    // too, so the terminal can be put back even from the background.
+    if (g_modeSet)
+        tcsetattr(g_tty, TCSAFLUSH, &g_before);
+    sigaction(s, &g_saved[s], nullptr);
+    // Pending until the handler returns; then the earlier action takes it
+    // (a fault returned to happens again under that action anyway).
+    raise(s);
+}
+
+class Signals {
+public:
+    Signals() {
+        std::vector<int> waiting(std::begin(kEndSignals), std::end(kEndSignals));
+        for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+            waiting.push_back(s);
+        waiting.insert(waiting.end(), {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT});
+
+        sigprocmask(SIG_SETMASK, nullptr, &original_);
+        sigemptyset(&async_);
+        for (int s : waiting)
+            sigaddset(&async_, s);
+        sigorset(&blocked_, &original_, &async_);
+        // A background job is stopped by these when it touches the terminal,
+        // unless it blocks them, so they are let through for those calls.
+        io_ = blocked_;
+        for (int s : {SIGTTIN, SIGTTOU})
+            if (!sigismember(&original_, s))
+                sigdelset(&io_, s);
+        // Blocked before any handler is in place: a signal waits for ppoll.
+        sigprocmask(SIG_SETMASK, &blocked_, nullptr);
+
+        for (int s : waiting)
+            Install(s, s == SIGCONT ? OnContinue : OnSignal, async_);
+        sigset_t all;
+        sigfillset(&all);
+        for (int s : kFaultSignals)
+            Install(s, OnFault, all);
+    }
+
+    ~Signals() {
+        for (int s = 1; s < NSIG; ++s)
+            if (g_installed[s]) {
+                sigaction(s, &g_saved[s], nullptr);
+                g_installed[s] = false;
+            }
+        sigprocmask(SIG_SETMASK, &original_, nullptr);
+    }
+
+    const sigset_t& original() const { return original_; }  // while waiting for input
+    const sigset_t& blocked() const { return blocked_; }    // the rest of the time
+    const sigset_t& io() const { return io_; }              // while touching the terminal
+
+    // Whether a background job of ours would be stopped on touching the terminal.
+    bool StoppedInBackground() const { return g_installed[SIGTTOU] && !sigismember(&original_, SIGTTOU); }
+
+    // The usual effect of a stop signal caught, now that the terminal is
+    // back: the program stops here until continued.
+    void Stop(int s) {
+        sigaction(s, &g_saved[s], nullptr);
+        raise(s);
+        // SIGCONT is let through with it, so that its handler runs at the
+        // continue and not later, in the middle of the next reading.
+        sigset_t stopAndContinue;
+        sigemptyset(&stopAndContinue);
+        sigaddset(&stopAndContinue, s);
+        sigaddset(&stopAndContinue, SIGCONT);
+        sigprocmask(SIG_UNBLOCK, &stopAndContinue, nullptr);
+        sigprocmask(SIG_SETMASK, &blocked_, nullptr);
+        struct sigaction catcher {};
+        catcher.sa_handler = OnSignal;
+        catcher.sa_mask = async_;
+        sigaction(s, &catcher, nullptr);
+    }
+
+    // The usual effect of an ending signal caught: every earlier action put
+    // back, and the signal raised again. Returns only if that action lets
+    // the program go on.
+    void End(int s) {
+        for (int i = 1; i < NSIG; ++i)
+            if (g_installed[i]) {
+                sigaction(i, &g_saved[i], nullptr);
+                g_installed[i] = false;
+            }
+        raise(s);
+        sigprocmask(SIG_SETMASK, &original_, nullptr);
+    }
+
+private:
+    static void Install(int s, void (*handler)(int), const sigset_t& mask) {
+        sigaction(s, nullptr, &g_saved[s]);
+        // A signal the caller ignores (nohup) stays ignored.
+        if (g_saved[s].sa_handler == SIG_IGN)
+            return;
+        struct sigaction catcher {};
+        catcher.sa_handler = handler;
+        catcher.sa_mask = mask;  // no SA_RESTART: a wait or a read ends with EINTR
+        if (sigaction(s, &catcher, nullptr) == 0)
+            g_installed[s] = true;
+    }
+
+    sigset_t original_, blocked_, io_, async_;
+};
+
+// ---- The reading mode.
 
 struct Prompted {
     const char* name;
     const char* prompt;
     SecretLine* line;
+};
+
+class Session {
+public:
+    Session(int tty, Signals& signals) : tty_(tty), signals_(signals) {}
+
+    // Puts the terminal into the reading mode. kSignal when a signal came
+    // first (a background job's SIGTTOU among them); kError with `error`
+    // set when the mode cannot be set.
+    LineEnd Enter(std::string& error) {
+        g_caught = 0;
+        g_continued = 0;
+        if (tcgetattr(tty_, &before_) != 0) {
+            error = std::string("cannot read the terminal's settings (") + std::strerror(errno)
+                    + "), so echo cannot be turned off: no keyword is read";
+            return LineEnd::kError;
+        }
+        if (tcgetpgrp(tty_) != getpgrp() && !signals_.StoppedInBackground()) {
+            error = "the terminal belongs to another job, and this one is not stopped when it reads there: "
+                    "run kelvaro-cli in the foreground";
+            return LineEnd::kError;
+        }
+        termios mode = before_;
+        // Set whole: a job continued by a shell gets the terminal in the mode
+        // the shell's line editor left (no canonical mode, no CR to LF).
+        mode.c_lflag |= ICANON | ISIG;
+        mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        mode.c_iflag |= ICRNL;
+        mode.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ISTRIP);
+        mode.c_oflag |= OPOST | ONLCR;
+        g_tty = tty_;
+        g_before = before_;
+        g_modeSet = 1;
+        sigprocmask(SIG_SETMASK, &signals_.io(), nullptr);
+        // TCSAFLUSH: what was typed before the prompt, shown in clear, is dropped.
+        const int set = tcsetattr(tty_, TCSAFLUSH, &mode);
+        const int setError = errno;
+        sigprocmask(SIG_SETMASK, &signals_.blocked(), nullptr);
+        if (set != 0 && setError == EINTR && g_caught != 0) {
+            g_modeSet = 0;  // stopped before anything changed
+            return LineEnd::kSignal;
+        }
+        termios now{};
+        const bool hidden = set == 0 && tcgetattr(tty_, &now) == 0 && !(now.c_lflag & (ECHO | ECHONL))
+                            && (now.c_lflag & ICANON) && (now.c_iflag & ICRNL);
+        if (!hidden) {
+            Leave();
+            error = std::string("cannot turn echo off on the terminal")
+                    + (set != 0 ? std::string(" (") + std::strerror(setError) + ")" : std::string())
+                    + ": no keyword is read";
+            return LineEnd::kError;
+        }
+        return g_caught != 0 ? LineEnd::kSignal : LineEnd::kLine;
+    }
+
+    // Puts the terminal back as it was, dropping what is typed and unread.
+    void Leave() {
+        if (!g_modeSet)
+            return;
+        // SIGTTOU is blocked here: even a job sent to the background meanwhile
+        // puts the terminal back.
+        while (tcsetattr(tty_, TCSAFLUSH, &before_) != 0 && errno == EINTR) {
+        }
+        g_modeSet = 0;
+    }
+
+    // Reads one line in the reading mode.
+    LineEnd ReadLine(SecretLine& line, int& readError) {
+        LineTaker taker(line);
+        for (;;) {
+            if (g_caught != 0)
+                return LineEnd::kSignal;
+            if (g_continued)
+                return LineEnd::kContinued;
+            pollfd input{tty_, POLLIN, 0};
+            // The caught signals arrive only here, so none is missed between
+            // the check above and the wait.
+            if (ppoll(&input, 1, nullptr, &signals_.original()) < 0) {
+                if (errno == EINTR)
+                    continue;
+                readError = errno;
+                return LineEnd::kError;
+            }
+            // In canonical mode the terminal has a whole line ready (or an
+            // end of input), so this read does not wait.
+            char chunk[256];
+            sigprocmask(SIG_SETMASK, &signals_.io(), nullptr);
+            const ssize_t n = read(tty_, chunk, sizeof chunk);
+            const int error = errno;
+            sigprocmask(SIG_SETMASK, &signals_.blocked(), nullptr);
+            if (n < 0) {
+                if (error == EINTR || error == EAGAIN || (error == EIO && g_caught != 0))
+                    continue;
+                readError = error;
+                return LineEnd::kError;
+            }
+            if (n == 0)
+                return LineEnd::kEndOfInput;
+            bool done = false;
+            for (ssize_t i = 0; i < n && !done; ++i)
+                done = taker.Take(chunk[i]);
+            explicit_bzero(chunk, sizeof chunk);
+            if (done)
+                return taker.tooLong() ? LineEnd::kTooLong : LineEnd::kLine;
+        }
+    }
+
+private:
+    int tty_;
+    Signals& signals_;
+    termios before_{};
 };
 
 std::string Failure(LineEnd end, const char* name, int readError, bool terminal) {
@@ -153,7 +326,8 @@ std::string Failure(LineEnd end, const char* name, int readError, bool terminal)
         return std::string("end of input before the end of ") + name
                + (terminal ? "" : " (the keywords are the first two lines of standard input, each ending in a line end)");
     case LineEnd::kTooLong:
-        return std::string(name) + " is too long: over " + std::to_string(SecretLine::kCapacity) + " bytes";
+        return std::string(name) + " is too long: over " + std::to_string(SecretLine::kCapacity)
+               + " bytes (its line was read to the end and dropped)";
     case LineEnd::kError:
         return std::string("cannot read ") + name + " from " + (terminal ? "the terminal" : "standard input") + ": "
                + std::strerror(readError);
@@ -162,48 +336,60 @@ std::string Failure(LineEnd end, const char* name, int readError, bool terminal)
     }
 }
 
-ReadStatus ReadFromTerminal(Keywords& keywords, std::string& error) {
-    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0) {
-        error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
-        return ReadStatus::kFailed;
-    }
-    const Prompted keywordPrompts[] = {{"Keyword1", "Keyword1: ", &keywords.keyword1},
-                                       {"Keyword2", "Keyword2 (a number): ", &keywords.keyword2}};
-    for (const Prompted& p : keywordPrompts) {
-        for (bool again = false;; again = true) {
-            int readError = 0;
-            int signal = 0;
-            const LineEnd end = ReadHiddenLine(tty, p.prompt, again, *p.line, readError, signal);
+}  // namespace
+
+ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
+    const Prompted prompts[] = {{"Keyword1", "Keyword1: ", &keywords.keyword1},
+                                {"Keyword2", "Keyword2 (a number): ", &keywords.keyword2}};
+    Signals signals;
+    Session session(tty, signals);
+    std::size_t next = 0;  // the keyword asked for
+    for (;;) {
+        // Once for each time in the foreground: both keywords are read in one
+        // reading mode, so a Keyword2 typed ahead is never shown either.
+        LineEnd end = session.Enter(error);
+        if (end == LineEnd::kError)
+            return ReadStatus::kFailed;
+        int readError = 0;
+        while (end == LineEnd::kLine && next < std::size(prompts)) {
+            // A prompt that cannot be shown does not stop the reading.
+            WriteAll(tty, prompts[next].prompt);
+            end = session.ReadLine(*prompts[next].line, readError);
+            // The Enter (or Ctrl+C) was not echoed; the next output starts a new line.
+            WriteAll(tty, "\n");
             if (end == LineEnd::kLine)
-                break;
-            if (end == LineEnd::kSignal) {
-                if (!IsStopSignal(signal)) {
-                    keywords.keyword1.Wipe();
-                    keywords.keyword2.Wipe();
-                }
-                // Its usual effect, now that the terminal is as it was: the
-                // end of the program, or a stop; after a continue the same
-                // keyword is asked for again.
-                raise(signal);
-                if (IsStopSignal(signal))
-                    continue;
-            }
-            close(tty);
-            error = Failure(end, p.name, readError, true);
+                ++next;
+        }
+        session.Leave();
+        if (end == LineEnd::kLine)
+            return ReadStatus::kRead;
+        if (end == LineEnd::kContinued)
+            continue;  // the mode set again, the same keyword asked for again
+        const int caught = g_caught;
+        if (end == LineEnd::kSignal && IsStopSignal(caught)) {
+            signals.Stop(caught);
+            continue;
+        }
+        keywords.keyword1.Wipe();
+        keywords.keyword2.Wipe();
+        if (end == LineEnd::kSignal) {
+            signals.End(caught);
+            error = Failure(end, prompts[next].name, 0, true);
             return ReadStatus::kFailed;
         }
+        error = Failure(end, prompts[next].name, readError, true);
+        return ReadStatus::kFailed;
     }
-    close(tty);
-    return ReadStatus::kRead;
 }
 
-ReadStatus ReadFromPipe(Keywords& keywords, std::string& error) {
+ReadStatus ReadLines(int fd, Keywords& keywords, std::string& error) {
     const Prompted lines[] = {{"Keyword1", "", &keywords.keyword1}, {"Keyword2", "", &keywords.keyword2}};
     for (const Prompted& p : lines) {
         int readError = 0;
-        const LineEnd end = ReadPipedLine(STDIN_FILENO, *p.line, readError);
+        const LineEnd end = ReadLine(fd, *p.line, readError);
         if (end != LineEnd::kLine) {
+            keywords.keyword1.Wipe();
+            keywords.keyword2.Wipe();
             error = Failure(end, p.name, readError, false);
             return ReadStatus::kFailed;
         }
@@ -211,10 +397,17 @@ ReadStatus ReadFromPipe(Keywords& keywords, std::string& error) {
     return ReadStatus::kRead;
 }
 
-}  // namespace
-
 ReadStatus ReadKeywords(Keywords& keywords, std::string& error) {
-    return isatty(STDIN_FILENO) ? ReadFromTerminal(keywords, error) : ReadFromPipe(keywords, error);
+    if (!isatty(STDIN_FILENO))
+        return ReadLines(STDIN_FILENO, keywords, error);
+    const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) {
+        error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
+        return ReadStatus::kFailed;
+    }
+    const ReadStatus status = ReadFromTerminal(tty, keywords, error);
+    close(tty);
+    return status;
 }
 
 }  // namespace kelvaro::cli

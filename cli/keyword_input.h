@@ -16,12 +16,30 @@ struct Keywords {
 enum class ReadStatus { kRead, kFailed };
 
 // When standard input is a terminal, asks for each keyword on the terminal
-// itself (/dev/tty) with echo off, and puts the terminal back as it was on
-// every way out: a line read, end of input, an error, or a signal such as
-// Ctrl+C, after which the signal takes its usual effect (a stop, Ctrl+Z,
-// asks for the keyword again after the continue). Otherwise reads the first two lines of
-// standard input, ending in LF or CR LF, and nothing after them. On kFailed,
-// `error` holds one line saying why.
+// itself (/dev/tty), read as a line without echo; see ReadFromTerminal.
+// Otherwise reads the first two lines of standard input, see ReadLines. On
+// kFailed, `error` holds one line saying why.
 ReadStatus ReadKeywords(Keywords& keywords, std::string& error);
+
+// The first two lines of `fd`, each ending in LF or CR LF, and nothing
+// after them. A line longer than SecretLine::kCapacity is read to its end
+// and refused.
+ReadStatus ReadLines(int fd, Keywords& keywords, std::string& error);
+
+// Asks for both keywords on the terminal `tty`, the way readpassphrase(3)
+// does, but refusing an over-long line rather than cutting it:
+// - the reading mode is set whole (canonical, CR read as a line end, no
+//   echo) with TCSAFLUSH, so text typed before the prompt is dropped, and
+//   the terminal is put back with TCSAFLUSH, so nothing typed is left for
+//   the shell; a terminal whose settings cannot be read or set is refused,
+//   never read with echo on;
+// - every signal that would end the program is caught, the terminal put
+//   back, and the signal raised again with its usual effect; the fault
+//   signals (SIGSEGV and the like) put the terminal back in their handler;
+// - a stop (Ctrl+Z, or SIGTTOU/SIGTTIN for a job started in the
+//   background) puts the terminal back and stops; when continued, the mode
+//   is set again and the same keyword is asked for again.
+// Only SIGKILL (and SIGSTOP, which the next continue undoes) cannot be caught.
+ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error);
 
 }  // namespace kelvaro::cli

@@ -25,7 +25,7 @@ if [ "$group" = test ]; then
     # engine tests and benchmarks; the start-up probe reads X directly
     googletest libgtest-dev libbenchmark-dev libx11-dev
     # the X test bench: server, window manager, keyboard, clipboard, screenshots
-    xvfb openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
+    xvfb xauth openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
     # sanitizers and fuzzing (clang with its runtime), install checks, packaging
     clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
     # kelvaro-cli: the pipe and pseudo-terminal tests run under

@@ -10,19 +10,44 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "run as root: it builds a chroot" >&2; exit 2; }
-command -v mmdebstrap >/dev/null || {
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
-}
 
-machine=${1:-$(mktemp -d /var/tmp/kelvaro-fresh.XXXXXX)}
+# A folder given must be empty or not yet there; it is checked before
+# anything is done, and only what this script makes is removed afterwards.
+made_folder=0
+if [ -n "${1:-}" ]; then
+  machine=$(realpath -m -- "$1")
+  if [ -e "$machine" ] || [ -L "$machine" ]; then
+    [ -d "$machine" ] && [ ! -L "$machine" ] || { echo "$machine is not a folder; give an empty folder or a new name" >&2; exit 2; }
+    [ -z "$(ls -A -- "$machine")" ] || { echo "$machine is not empty; give an empty folder or a new name" >&2; exit 2; }
+  else
+    # The topmost folder made is the one removed.
+    made=$machine
+    while [ ! -e "$(dirname -- "$made")" ]; do made=$(dirname -- "$made"); done
+    mkdir -p -- "$machine"
+    made_folder=1
+  fi
+else
+  machine=$(mktemp -d /var/tmp/kelvaro-fresh.XXXXXX)
+  made=$machine made_folder=1
+fi
 mounted() { findmnt -rn -o TARGET | grep -q "^$machine/"; }
 cleanup() {
   # The mounts live in their own namespace and end with it; never delete
   # through one that is still there.
-  if [ "${KELVARO_FRESH_KEEP:-0}" != 1 ] && [ -d "$machine" ] && ! mounted; then rm -rf "$machine"; fi
+  [ "${KELVARO_FRESH_KEEP:-0}" != 1 ] && [ -d "$machine" ] && ! mounted || return 0
+  if [ "$made_folder" = 1 ]; then
+    rm -rf -- "$made"
+  else
+    # The folder was given empty: its content is all this script's.
+    find "$machine" -mindepth 1 -maxdepth 1 -exec rm -rf -- {} +
+  fi
 }
 trap cleanup EXIT
+
+command -v mmdebstrap >/dev/null || {
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
+}
 
 # One "deb URI suite components" line for each suite of the host's sources,
 # deb822 (sources.list.d/*.sources) or one-line (sources.list) alike.

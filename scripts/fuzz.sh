@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${KELVARO_FUZZ_SECONDS:-30}"
 parallel="${KELVARO_FUZZ_JOBS:-2}"
-fuzzers=(read_whole_number password cp932 field_rules)
+fuzzers=(read_whole_number password cp932 field_rules cli_input)
 
 bash scripts/deps.sh
 cmake --preset fuzz >/dev/null

@@ -30,20 +30,54 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number to the descriptor.
+# Only holders of this cookie may connect, as with xvfb-run: other local
+# users cannot reach a test's windows, keys or clipboard. The server takes
+# every cookie in its file whatever display it names; the clients look one up
+# by display, so the entry for the display chosen is added below.
+export XAUTHORITY="$workdir/Xauthority"
+cookie=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+: >"$XAUTHORITY"
+xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
+
+# Xvfb picks a free display itself and writes its number to the descriptor
+# once it accepts clients. -noreset: the readiness check below is the first
+# client, and the server would otherwise reset when it leaves.
 exec 3>"$workdir/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi "$dpi" >"$workdir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -auth "$XAUTHORITY" -noreset -screen 0 1280x1024x24 -nolisten tcp -dpi "$dpi" \
+  >"$workdir/xvfb.log" 2>&1 &
 x_pid=$!
 exec 3>&-
-wait_for test -s "$workdir/display" || { echo "Xvfb did not start" >&2; cat "$workdir/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$workdir/display")"
+
+# What the X server and its display look like, for a start that failed.
+x_report() {
+  echo "display number written: \"$(cat "$workdir/display" 2>/dev/null)\"; DISPLAY=\"${DISPLAY:-}\"" >&2
+  if kill -0 "$x_pid" 2>/dev/null; then echo "Xvfb (pid $x_pid) is running" >&2; else echo "Xvfb (pid $x_pid) has exited" >&2; fi
+  [ -n "${number:-}" ] && echo "lock /tmp/.X$number-lock: $(tr -d ' ' <"/tmp/.X$number-lock" 2>&1)" >&2
+  echo "Xvfb's log:" >&2
+  sed 's/^/  | /' "$workdir/xvfb.log" >&2
+}
+
+# The number is complete with its line end (Xvfb writes the two apart).
+number_written() { grep -q '^[0-9][0-9]*$' "$workdir/display" && [ "$(tail -c1 "$workdir/display" | od -An -c | tr -d ' ')" = '\n' ]; }
+wait_for number_written || { echo "Xvfb did not start" >&2; x_report; exit 1; }
+number=$(head -n1 "$workdir/display")
+export DISPLAY=":$number"
+xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+# Our server answers with our cookie before anything else starts.
+x_ready() { xprop -root _XKB_RULES_NAMES >/dev/null 2>&1; }
+wait_for x_ready || { echo "the X server on $DISPLAY does not answer" >&2; x_report; exit 1; }
 
 HOME="$workdir" openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 wm_pid=$!
 # The window manager is ready once it owns the screen's WM selection; without
 # it no window becomes active, so a test would only fail later and less clearly.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for wm_ready || { echo "openbox did not start" >&2; cat "$workdir/openbox.log" >&2; exit 1; }
+wait_for wm_ready || {
+  echo "openbox did not start" >&2
+  sed 's/^/  | /' "$workdir/openbox.log" >&2
+  x_report
+  exit 1
+}
 
 # Qt takes the screen density from Xft.dpi, not from the X server. Set after
 # the window manager has started, as its start-up replaces the resources.

@@ -82,7 +82,7 @@ class GoldenTest(unittest.TestCase):
                     # More than the Keyword2 field holds: the window cannot make it.
                     refused += 1
                     self.assertEqual(result.returncode, 1, stderr)
-                    self.assertIn("Keyword2 is too long", stderr)
+                    self.assertIn("Keyword2 is too long: character 9 passes its limit of 8 bytes", stderr)
                     self.assertEqual(result.stdout, b"")
                     continue
                 ran += 1
@@ -96,6 +96,9 @@ class GoldenTest(unittest.TestCase):
                 if row["length_shown"] != row["length"]:
                     notes.append(f'kelvaro-cli: the length is {row["length_shown"]} '
                                  f'(the window shows "{row["length_shown"]}")')
+                if len(set(row["password"])) <= 2:
+                    notes.append("kelvaro-cli: warning: this password uses at most two different characters; "
+                                 "another Keyword1 gives a stronger password")
                 self.assertEqual(stderr.splitlines(), notes)
         print(f"golden rows: {ran} made, {refused} refused (Keyword2 over 8 characters), "
               f"{skipped} skipped (Keyword1 bytes are no code page 932 text)")
@@ -105,26 +108,38 @@ class GoldenTest(unittest.TestCase):
 class BadInputTest(unittest.TestCase):
     # name, arguments, standard input, expected message on standard error
     CASES = [
-        ("character code page 932 lacks", [], "abZq7é\n1\n", "Keyword1 holds U+00E9 'é', which code page 932 lacks"),
-        ("character outside the BMP", [], "Zq7\U0001F600\n1\n", "Keyword1 holds U+1F600 '\U0001F600', which code page 932 lacks"),
-        ("control character named without quoting", [], "Zq7\x85\n1\n", "Keyword1 holds U+0085, which code page 932 lacks"),
-        ("Keyword2 with a character code page 932 lacks", [], "abc\nZq7é\n", "Keyword2 holds U+00E9 'é'"),
-        ("Keyword1 33 bytes", [], "Zq7" + "a" * 30 + "\n1\n", "Keyword1 is too long: 33 characters, at most 32"),
+        # A secret field's message names the position and the reason, never
+        # a character of the keyword nor its length.
+        ("character code page 932 lacks", [], "abZq7é\n1\n", "Keyword1: character 6 has no code in code page 932"),
+        ("character outside the BMP", [], "Zq7\U0001F600\n1\n", "Keyword1: character 4 has no code in code page 932"),
+        ("control character", [], "Zq7\x85\n1\n", "Keyword1: character 4 has no code in code page 932"),
+        ("Keyword2 with a character code page 932 lacks", [], "abc\nZq7é\n", "Keyword2: character 4 has no code"),
+        ("Keyword1 33 bytes", [], "Zq7" + "a" * 30 + "\n1\n",
+         "Keyword1 is too long: character 33 passes its limit of 32 bytes in code page 932"),
         ("Keyword1 34 bytes of double-byte characters", [], "Zq7" + "あ" * 15 + "\n1\n",
-         "Keyword1 is too long: 33 bytes in code page 932, at most 32 (a double-byte character counts two)"),
+         "Keyword1 is too long: character 18 passes its limit of 32 bytes in code page 932 "
+         "(a double-byte character counts two)"),
         ("Keyword1 longer than any line read", [], "Zq7" + "a" * 5000 + "\n1\n", "Keyword1 is too long: over 1024 bytes"),
-        ("Keyword2 9 characters", [], "abc\nZq7456789\n", "Keyword2 is too long: 9 characters, at most 8"),
-        ("Keyword2 5 double-byte characters", [], "abc\nZq7あいう\n", "Keyword2 is too long: 9 bytes in code page 932, at most 8"),
+        ("Keyword2 9 characters", [], "abc\nZq7456789\n", "Keyword2 is too long: character 9 passes its limit of 8 bytes"),
+        ("Keyword2 5 double-byte characters", [], "abc\nZq7あいう\n", "Keyword2 is too long: character 6 passes its limit"),
+        # The length text is no secret: quoted, with its control characters shown.
         ("length text 3 characters", ["--length", "100"], "abc\n1\n",
-         'the length text is too long: 3 characters, at most 2: "100"'),
-        ("length text of 3 bytes", ["--length=あ1"], "abc\n1\n", "the length text is too long: 3 bytes in code page 932"),
-        ("stray byte", [], b"Zq7\xff\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
-        ("lead byte cut short", [], b"Zq7\xe3\x81\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
-        ("overlong slash", [], b"Zq7\xc0\xaf\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
-        ("surrogate", [], b"Zq7\xed\xa0\x80\n1\n", "Keyword1 is not valid UTF-8 (byte 4)"),
-        ("past U+10FFFF", [], b"abc\nZq7\xf4\x90\x80\x80\n", "Keyword2 is not valid UTF-8 (byte 4)"),
-        ("NUL", [], b"Zq7\x00x\n1\n", "Keyword1 holds a NUL character"),
-        ("CR inside the line", [], "Zq7\rx\n1\n", "Keyword1 holds a line break inside the line"),
+         'the length text is too long: character 3 passes its limit of 2 bytes in code page 932 '
+         '(a double-byte character counts two): "100"'),
+        ("length text of 3 bytes", ["--length=あ1"], "abc\n1\n", 'the length text is too long: character 2 passes its limit of 2 bytes in code page 932 (a double-byte character counts two): "あ1"'),
+        ("length text that clears the screen", ["--length", "\x1b[2J"], "abc\n1\n",
+         'the length text is too long: character 3 passes its limit of 2 bytes in code page 932 '
+         '(a double-byte character counts two): "\\x1B[2J"'),
+        ("length text with a line break", ["--length", "1\n"], "abc\n1\n",
+         'the length text: character 2 is a line break; the field holds one line: "1\\x0A"'),
+        ("stray byte", [], b"Zq7\xff\n1\n", "Keyword1: character 4 is not valid UTF-8 text"),
+        ("lead byte cut short", [], b"Zq7\xe3\x81\n1\n", "Keyword1: character 4 is not valid UTF-8 text"),
+        ("overlong slash", [], b"Zq7\xc0\xaf\n1\n", "Keyword1: character 4 is not valid UTF-8 text"),
+        ("surrogate", [], b"Zq7\xed\xa0\x80\n1\n", "Keyword1: character 4 is not valid UTF-8 text"),
+        ("after a double-byte character", [], "Zq7あ".encode() + b"\xff\n1\n", "Keyword1: character 5 is not valid UTF-8"),
+        ("past U+10FFFF", [], b"abc\nZq7\xf4\x90\x80\x80\n", "Keyword2: character 4 is not valid UTF-8 text"),
+        ("NUL", [], b"Zq7\x00x\n1\n", "Keyword1: character 4 is a NUL character"),
+        ("CR inside the line", [], "Zq7\rx\n1\n", "Keyword1: character 4 is a line break"),
         ("no input", [], "", "end of input before the end of Keyword1"),
         ("one line", [], "Zq7\n", "end of input before the end of Keyword2"),
         ("second line without a line end", [], "abc\nZq71", "end of input before the end of Keyword2"),
@@ -142,6 +157,37 @@ class BadInputTest(unittest.TestCase):
                 self.assertTrue(stderr.startswith("kelvaro-cli: "), stderr)
                 self.assertIn(message, stderr)
                 self.assertNotIn(SECRET, stderr)
+                # Nothing that acts on a terminal.
+                self.assertFalse(any(ord(c) < 32 and c != "\n" for c in stderr), repr(stderr))
+
+    def test_long_line_is_read_to_its_end(self):
+        # The over-long Keyword1's line is consumed whole: the next run on the
+        # same input starts after it, not in its middle.
+        with tempfile.TemporaryFile() as f:
+            f.write(b"a" * 5000 + b"echo LEAKED\nabc\n12345\n")
+            f.seek(0)
+            first = subprocess.run([CLI, "image"], stdin=f, capture_output=True, env={**os.environ, **UTF8}, timeout=60)
+            second = subprocess.run([CLI, "image"], stdin=f, capture_output=True, env={**os.environ, **UTF8}, timeout=60)
+        self.assertEqual(first.returncode, 1)
+        self.assertIn(b"Keyword1 is too long: over 1024 bytes", first.stderr)
+        self.assertNotIn(b"LEAKED", first.stderr)
+        self.assertEqual((second.returncode, second.stdout), (0, b"OCaWkicy\n"), second.stderr)
+
+    def test_weak_password_is_made_with_a_warning(self):
+        # Keyword1 texts whose password repeats one character for every
+        # Keyword2: made all the same (the window makes it), with a warning.
+        warning = ("kelvaro-cli: warning: this password uses at most two different characters; "
+                   "another Keyword1 gives a stronger password")
+        cases = [("", "1", []), (">", "12345", []), ("|", "0", ["--length", "16"]), ('"-', "7", [])]
+        for keyword1, keyword2, args in cases:
+            with self.subTest(keyword1=keyword1, keyword2=keyword2):
+                result = run(["image", *args], f"{keyword1}\n{keyword2}\n".encode())
+                self.assertEqual(result.returncode, 0, result.stderr)
+                password = result.stdout.decode().strip()
+                self.assertLessEqual(len(set(password)), 2, password)
+                self.assertEqual(result.stderr.decode().splitlines(), [warning])
+        result = run(["image"], b"abc\n12345\n")
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"OCaWkicy\n", b""))
 
     def test_accepted_at_the_limits(self):
         # name, arguments, standard input, locale, password
@@ -202,8 +248,9 @@ class OtherLocaleTest(unittest.TestCase):
             # JIS X 0212 has é, code page 932 has not; named without quoting,
             # since the terminal may not show UTF-8.
             ("a character code page 932 lacks", "Zq7é\n1\n".encode("euc_jp"), 1, b"",
-             "Keyword1 holds U+00E9, which code page 932 lacks"),
-            ("no EUC-JP", b"Zq7\xa4\n1\n", 1, b"", "Keyword1 is not valid EUC-JP text"),
+             "Keyword1: character 4 has no code in code page 932"),
+            ("no EUC-JP", "Zq7あ".encode("euc_jp") + b"\xa4\n1\n", 1, b"",
+             "Keyword1: character 5 is not valid EUC-JP text (the locale's encoding)"),
         ]
         for name, stdin, status, stdout, message in cases:
             with self.subTest(name):
@@ -224,6 +271,8 @@ class CommandLineTest(unittest.TestCase):
             ("length without its text", ["image", "--length"]),
             ("a keyword as an argument", ["image", SECRET + "word"]),
             ("a number as an argument", ["image", "-" + SECRET]),
+            ("an argument after --", ["image", "--", SECRET]),
+            ("an option after --", ["image", "--", "--no-upper"]),
         ]
         for name, args in cases:
             with self.subTest(name):
@@ -234,6 +283,29 @@ class CommandLineTest(unittest.TestCase):
                 self.assertIn("Usage: kelvaro-cli image", stderr)
                 self.assertIn("Try 'kelvaro-cli --help'", stderr)
                 self.assertNotIn(SECRET, stderr)
+
+    def test_messages_name_what_is_wrong(self):
+        # arguments, the message's first line
+        cases = [
+            (["image", "-l", "12"], "kelvaro-cli: unknown option '-l'"),
+            (["image", "-x"], "kelvaro-cli: unknown option '-x'"),
+            (["image", "--len", "12"], "kelvaro-cli: unknown option '--len'"),
+            (["image", "-" + SECRET], "kelvaro-cli: unknown option in argument 2"),
+            (["image", "-5"], "kelvaro-cli: unexpected argument 2 (keywords are never arguments"),
+            (["image", "--", "x"], "kelvaro-cli: unexpected argument 3 (keywords are never arguments"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = run(args, b"abc\n1\n")
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertTrue(result.stderr.decode().startswith(message), result.stderr)
+
+    def test_double_dash_ends_the_options(self):
+        for args in (["image", "--"], ["image", "--no-digits", "--"], ["image", "--length", "--"]):
+            with self.subTest(args=args):
+                result = run(args, b"abc\n12345\n")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertRegex(result.stdout.decode(), r"\A[A-Za-z0-9]{8,16}\n\Z")
 
     def test_help_and_version(self):
         for args in (["--help"], ["-h"], ["image", "--help"], ["image", "--no-upper", "-h"]):

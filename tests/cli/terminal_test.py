@@ -176,7 +176,8 @@ class TerminalTest(unittest.TestCase):
         cases = [
             ("Ctrl+D at Keyword1", "\x04", b"end of input before the end of Keyword1"),
             ("Ctrl+D at Keyword2", KEYWORD1 + "\r\x04", b"end of input before the end of Keyword2"),
-            ("a character code page 932 lacks", "Zq7\u00e9\r1\r", "U+00E9 '\u00e9'".encode()),
+            ("a character code page 932 lacks", "Zq7\u00e9\r1\r", b"Keyword1: character 4 has no code in code page 932"),
+            ("an over-long line", "Zq7" + "a" * 1100 + "\r", b"Keyword1 is too long: over 1024 bytes"),
         ]
         for name, typed, message in cases:
             with self.subTest(name):

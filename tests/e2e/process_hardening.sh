@@ -18,8 +18,8 @@ probe=$2
 cli=${3:-}
 [ -n "${DISPLAY:-}" ] || { echo "DISPLAY is not set; run through tests/run-in-x.sh" >&2; exit 2; }
 
-# Root may attach to anything: the processes run as an unprivileged user.
-# Xvfb started without -auth accepts clients of any local user.
+# Root may attach to anything: the processes run as an unprivileged user,
+# which is given its own copy of the X server's cookie.
 as_user=()
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
@@ -31,6 +31,16 @@ if [ "$(id -u)" -eq 0 ]; then
   for program in "$kelvaro" "$probe" ${cli:+"$cli"}; do cp "$program" "$home/bin/"; done
   kelvaro=$home/bin/$(basename "$kelvaro") probe=$home/bin/$(basename "$probe")
   [ -n "$cli" ] && cli=$home/bin/$(basename "$cli")
+  # Without the cookie another user cannot reach the test's X server.
+  if "${as_user[@]}" env -u XAUTHORITY HOME=/nonexistent xprop -root >/dev/null 2>&1; then
+    echo "FAIL a user without the cookie can connect to the test's X server"
+    exit 1
+  fi
+  echo "PASS a user without the cookie cannot connect to the test's X server"
+  if [ -n "${XAUTHORITY:-}" ]; then
+    cp "$XAUTHORITY" "$home/Xauthority"
+    export XAUTHORITY=$home/Xauthority
+  fi
   chown -R nobody:nogroup "$home"
 fi
 chmod 700 "$home"
