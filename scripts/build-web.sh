@@ -10,11 +10,16 @@ bash scripts/deps.sh web
 
 out=build/web
 mkdir -p "$out"
+# A step's output is shown only when it fails.
+quiet() {
+  local log
+  log=$("$@" 2>&1) || { printf '%s\n' "$log" >&2; return 1; }
+}
 
 # The table generator, native, without the window or the tests.
-cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_BUILD_WINDOW=OFF \
-  -DKELVARO_BUILD_TESTS=OFF -DKELVARO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$out/native" --target kelvaro_make_cp932_table >/dev/null
+quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_BUILD_WINDOW=OFF \
+  -DKELVARO_BUILD_TESTS=OFF -DKELVARO_BUILD_BENCH=OFF
+quiet cmake --build "$out/native" --target kelvaro_make_cp932_table
 "$out/native/codepage/kelvaro_make_cp932_table" "$out/cp932_table.cpp.new"
 # Rewritten only when it changed, so that the module is not rebuilt for nothing.
 if cmp -s "$out/cp932_table.cpp.new" "$out/cp932_table.cpp"; then
@@ -27,9 +32,9 @@ fi
 # hardening flags here: they are not for this target (-fcf-protection stops
 # the compile), and this is a project of its own.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
-  -DKELVARO_CP932_TABLE_SOURCE="$PWD/$out/cp932_table.cpp" >/dev/null
-cmake --build "$out/wasm" >/dev/null
+quiet emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DKELVARO_CP932_TABLE_SOURCE="$PWD/$out/cp932_table.cpp"
+quiet cmake --build "$out/wasm"
 
 python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --page web/page --icons resources --out "$out"
 echo "$out/kelvaro.html ($(stat -c %s "$out/kelvaro.html") bytes, $(gzip -9c "$out/kelvaro.html" | wc -c) gzipped)"

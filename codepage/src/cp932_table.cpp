@@ -27,12 +27,9 @@ public:
         }
         return value;
     }
-    unsigned Unit() {
-        if (at_ + 2 > cp932_table::kDataSize)
-            throw std::runtime_error("the code page 932 table is cut short");
-        const unsigned value = cp932_table::kData[at_] << 8 | cp932_table::kData[at_ + 1];
-        at_ += 2;
-        return value;
+    long Signed() {
+        const unsigned long folded = Number();
+        return folded % 2 == 0 ? static_cast<long>(folded / 2) : -static_cast<long>(folded / 2) - 1;
     }
 
 private:
@@ -42,18 +39,18 @@ private:
 void Build(Lookup& lookup) {
     Reader in;
     std::size_t entries = 0;
-    auto put = [&](unsigned character, unsigned code) {
+    auto put = [&](unsigned long character, unsigned long code) {
         if (character > 0xFFFF || code == 0xFFFF || lookup[character] != 0)
             throw std::runtime_error("the code page 932 table is malformed");
         lookup[character] = static_cast<std::uint16_t>(code + 1);
         ++entries;
     };
     for (unsigned long shared = in.Number(); shared > 0; --shared) {
-        const unsigned character = in.Unit();
-        put(character, in.Unit());
+        const unsigned long character = in.Number();
+        put(character, in.Number());
     }
     unsigned long slot = 0;  // the next slot
-    unsigned character = 0;  // the character after the last one placed
+    long character = 0;  // the character after the last one placed
     while (!in.done()) {
         const unsigned long token = in.Number();
         const unsigned long n = token / 3 + 1;
@@ -62,8 +59,8 @@ void Build(Lookup& lookup) {
             if (slot != 0 && code == 0)
                 throw std::runtime_error("the code page 932 table is malformed");
             if (token % 3 == 1)
-                character = in.Unit();
-            put(character++, code);
+                character += in.Signed();
+            put(static_cast<unsigned long>(character++), code);
         }
         if (token % 3 == 2)
             slot += n;

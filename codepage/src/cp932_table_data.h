@@ -3,14 +3,16 @@
 // with lead byte 81..9F or E0..FC and trail byte 40..7E or 80..FC is slot
 // 256 + lead index * 188 + trail index. The data is a sequence of numbers of
 // seven bits a byte, low bits first, the high bit set on every byte but a
-// number's last, and of 16-bit characters, high byte first:
-//   - the count of shared codes, then for each a character and its code
-//     (both 16-bit): the characters whose code another, smaller character
-//     also has;
-//   - then, to the end, tokens over the slots in order, starting before
-//     slot 0 and after character -1. A token t stands for n = t / 3 + 1:
+// number's last:
+//   - the count of shared codes, then for each a character and its code:
+//     the characters whose code a smaller character also has;
+//   - then, to the end, tokens over the slots in order, starting before slot
+//     0 and after character -1. A token t stands for n = t / 3 + 1:
 //       t % 3 == 0: the next n slots hold the next n characters in turn;
-//       t % 3 == 1: the next n slots hold the n 16-bit characters that follow;
+//       t % 3 == 1: the next n slots hold the characters the n numbers that
+//                   follow give, each as its distance from the character
+//                   after the previous one, folded to be positive (2d for
+//                   d >= 0, -2d - 1 for d < 0);
 //       t % 3 == 2: the next n slots have no character.
 #pragma once
 

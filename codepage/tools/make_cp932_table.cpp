@@ -30,10 +30,7 @@ public:
         }
         out_.push_back(static_cast<unsigned char>(value));
     }
-    void Unit(unsigned value) {
-        out_.push_back(static_cast<unsigned char>(value >> 8));
-        out_.push_back(static_cast<unsigned char>(value & 0xFF));
-    }
+    void Signed(long value) { Number(value >= 0 ? value * 2ul : -value * 2ul - 1); }
     const std::vector<unsigned char>& data() const { return out_; }
 
 private:
@@ -63,8 +60,8 @@ std::vector<unsigned char> Encode(const std::vector<Entry>& entries, bool& ok) {
     Writer w;
     w.Number(shared.size());
     for (const Entry& e : shared) {
-        w.Unit(e.character);
-        w.Unit(e.code);
+        w.Number(e.character);
+        w.Number(e.code);
     }
     std::vector<std::pair<unsigned, unsigned>> slots(bySlot.begin(), bySlot.end());
     long slot = -1;
@@ -97,10 +94,11 @@ std::vector<unsigned char> Encode(const std::vector<Entry>& entries, bool& ok) {
             ++n;
         }
         w.Number((n - 1) * 3 + 1);
-        for (std::size_t j = 0; j < n; ++j)
-            w.Unit(at(i + j).second);
+        for (std::size_t j = 0; j < n; ++j) {
+            w.Signed(static_cast<long>(at(i + j).second) - character - 1);
+            character = static_cast<long>(at(i + j).second);
+        }
         slot += static_cast<long>(n);
-        character = static_cast<long>(at(i + n - 1).second);
         i += n;
     }
     return w.data();
