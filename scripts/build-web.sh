@@ -21,6 +21,8 @@ quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_
   -DKELVARO_BUILD_TESTS=OFF -DKELVARO_BUILD_BENCH=OFF
 quiet cmake --build "$out/native" --target kelvaro_make_cp932_table
 "$out/native/codepage/kelvaro_make_cp932_table" "$out/cp932_table.cpp.new"
+# The C library's own table, for the check that the module's equals it.
+"$out/native/codepage/kelvaro_make_cp932_table" --list "$out/cp932_list.txt"
 # Rewritten only when it changed, so that the module is not rebuilt for nothing.
 if cmp -s "$out/cp932_table.cpp.new" "$out/cp932_table.cpp"; then
   rm "$out/cp932_table.cpp.new"
