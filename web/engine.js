@@ -14,7 +14,10 @@ async function loadKelvaroEngine() {
     },
     proc_exit(status) { throw new Error('the engine stopped (' + status + ')'); },
   };
-  const bytes = Uint8Array.from(atob(KELVARO_WASM_BASE64), c => c.charCodeAt(0));
+  // A plain loop: Uint8Array.from over the string takes some 30 times as long.
+  const text = atob(KELVARO_WASM_BASE64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
   const module = await WebAssembly.instantiate(bytes,
     {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi});
   x = module.instance.exports;
