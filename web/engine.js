@@ -18,9 +18,18 @@ async function loadKelvaroEngine() {
   const text = atob(KELVARO_WASM_BASE64);
   const bytes = new Uint8Array(text.length);
   for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-  const module = await WebAssembly.instantiate(bytes,
-    {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi});
-  x = module.instance.exports;
+  const imports = {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi};
+  // Compiled at once: the module is small, and the asynchronous way waits
+  // for other threads (10 to 20 ms on a busy machine against 1 to 5). A
+  // browser that refuses to compile on its main thread gets the other.
+  let instance;
+  try {
+    instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    instance = (await WebAssembly.instantiate(bytes, imports)).instance;
+  }
+  x = instance.exports;
   x._initialize();
 
   const view = (at, n) => new Uint8Array(x.memory.buffer, at, n);
