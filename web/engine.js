@@ -90,6 +90,7 @@ async function loadKelvaroEngine() {
     checks: {
       imagePasswordFromBytes(s) {
         [s.key1, s.key2, s.length].forEach((b, id) => {
+          if (b.length > 32) throw new RangeError('a field holds at most 32 bytes');
           const at = x.kelvaro_field_bytes(id);
           view(at, 1)[0] = b.length;
           view(at + 1, b.length).set(b);
