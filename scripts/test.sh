@@ -4,8 +4,10 @@
 # and LeakSanitizer, the whole suite in the Debug build with warnings as
 # errors, and in the Release build, where the package is also made and checked
 # (lintian, software-centre data, hardening of every program), and a cross
-# build for arm64 whose tests run under qemu-user. The window tests start
-# their own Xvfb and window manager and stop them.
+# build for arm64 whose tests run under qemu-user. The web page is built
+# before the Release build (with emscripten) and tested there, in chromium and
+# firefox-esr, and goes into the package. The window tests start their own
+# Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 30): how long each fuzzer runs (two at a time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,13 +23,25 @@ stage() {
   "$@" || failed+=("$name")
 }
 suite() {
-  cmake --preset "$1" >/dev/null && cmake --build --preset "$1" && ctest --preset "$1"
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" && ctest --preset "$preset"
 }
 
-stage "Fuzzing the engine, the code page conversion and the field rules" bash scripts/fuzz.sh
+stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
 stage "Every test with the sanitizers" suite asan
 stage "Every test in the Debug build" suite debug
-stage "Every test in the Release build users get, with its package and hardening checks" suite release
+# Without a page (its build failed, and says so) the Release build still runs
+# every other test.
+web_dir=
+echo "== Building the web page"
+if bash scripts/build-web.sh; then
+  web_dir=$PWD/build/web
+else
+  failed+=("Building the web page")
+fi
+stage "Every test in the Release build users get, with its package, hardening and web page checks" \
+  suite release -DKELVARO_WEB_DIR="$web_dir"
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
 
 if [ ${#failed[@]} -ne 0 ]; then
