@@ -92,13 +92,25 @@ check "metainfo's latest release is version $version (is: $release)" test "$rele
 placeholders=$(grep -rlaE '[a-z0-9.-]*\.example\.(org|com|net)' "$prefix" 2>/dev/null)
 check "no placeholder (example.org) address installed${placeholders:+: $placeholders}" test -z "$placeholders"
 
+# The web page, when the build was given one.
+web_dir=$(sed -n 's/^KELVARO_WEB_DIR:PATH=//p' "$build/CMakeCache.txt")
+web_files=()
+if [ -n "$web_dir" ]; then
+  web_files=(kelvaro.html site/index.html site/manifest.webmanifest site/sw.js site/kelvaro-128.png
+             site/kelvaro-256.png site/kelvaro.svg)
+  for f in "${web_files[@]}"; do
+    check "web page file $f installed as built" cmp -s "$web_dir/$f" "$prefix/share/kelvaro/web/$f"
+  done
+fi
+
 # Nothing else is installed: every file is listed here.
 expected=$( (printf '%s\n' share/applications/kelvaro.desktop \
   share/icons/hicolor/scalable/apps/kelvaro.svg \
   share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz \
   "share/metainfo/$app_id.metainfo.xml"
   for size in $sizes; do echo "share/icons/hicolor/${size}x${size}/apps/kelvaro.png"; done
-  for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done) | sort)
+  for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done
+  for f in "${web_files[@]}"; do echo "share/kelvaro/web/$f"; done) | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
 if [ "$expected" = "$actual" ]; then
   pass "the tree holds exactly the expected files"

@@ -2,22 +2,30 @@
 # Installs whatever this project needs that the machine lacks (Debian 12).
 # Quiet and idempotent: packages already present are not touched.
 #   scripts/deps.sh run    what building and running the program needs
-#   scripts/deps.sh [test] that, and everything the tests and tools need
+#   scripts/deps.sh web    what building the web page needs (scripts/build-web.sh)
+#   scripts/deps.sh [test] all of that, and everything the tests and tools need
 set -euo pipefail
 
 group=${1:-test}
 case $group in
-  run | test) ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  run | web | test) ;;
+  *) echo "usage: $0 [run|web|test]" >&2; exit 2 ;;
 esac
 
 # Building and running the program: compiler, Qt 6 Widgets, the fonts its
 # layout is measured in, and fontconfig, which indexes them.
-packages=(
-  g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  fontconfig fonts-ipafont-gothic fonts-liberation2
-)
+packages=(g++ cmake ninja-build pkg-config)
+if [ "$group" != web ]; then
+  packages+=(
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    fontconfig fonts-ipafont-gothic fonts-liberation2
+  )
+fi
+# The web page: the engine compiled to WebAssembly (emscripten brings
+# node.js), the page put together by a Python script.
+if [ "$group" != run ]; then
+  packages+=(emscripten python3)
+fi
 if [ "$group" = test ]; then
   packages+=(
     # engine tests and benchmarks; the start-up probe reads X directly
@@ -36,7 +44,13 @@ if [ "$group" = test ]; then
     # a real input method for input_method_test (ibus with its Japanese
     # engine, in a D-Bus session of its own, settings through gsettings)
     ibus ibus-anthy libglib2.0-bin
+    # the web page's tests: the browsers, driven from node.js by npm's
+    # puppeteer-core (see below for npm itself)
+    nodejs chromium firefox-esr
   )
+  # npm comes with Debian's nodejs package as a package of its own, and
+  # inside node.js builds from elsewhere (which conflict with Debian's npm).
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
 missing=()

@@ -38,6 +38,7 @@ private:
 #endif
 };
 
+#ifndef KELVARO_CP932_TABLE
 // From UTF-8; text that is no valid UTF-8 gives nullopt too.
 class Utf8Cp932Encoder {
 public:
@@ -51,5 +52,6 @@ private:
 // The UTF-16 text code page 932 `bytes` stand for; a byte that starts no valid
 // code becomes U+FFFD.
 std::u16string Cp932ToUtf16(std::string_view bytes);
+#endif
 
 }  // namespace kelvaro

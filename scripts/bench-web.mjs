@@ -1,0 +1,76 @@
+// The page in headless chromium, for scripts/bench-web.sh: navigation to the
+// first password, against a trivial page that makes its "password" with no
+// engine at all, in the same run; and the engine's time per image password.
+//   node scripts/bench-web.mjs PAGE RUNS
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {createRequire} from 'node:module';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const require = createRequire(path.join(here, '../tests/web/package.json'));
+const puppeteer = require('puppeteer-core');
+const [pageFile, runsText] = process.argv.slice(2);
+const runs = Number(runsText || 15);
+
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaro-bench-'));
+const trivial = path.join(scratch, 'trivial.html');
+fs.writeFileSync(trivial, '<!doctype html><html><head><meta charset="utf-8"><title>t</title></head><body>' +
+  '<input id="edtKey1"><input id="edtKey2"><button id="btnImagePwd">G</button><input id="edtImgPwd">' +
+  '<script>document.getElementById("btnImagePwd").onclick=()=>{document.getElementById("edtImgPwd").value=' +
+  'document.getElementById("edtKey1").value+document.getElementById("edtKey2").value;};</script></body></html>');
+
+// From the parsed document on, press Generate in every task until a password
+// shows; the time is from the start of the navigation.
+const probe = () => {
+  document.addEventListener('DOMContentLoaded', () => {
+    const $ = id => document.getElementById(id);
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      if (!$('edtKey1').value) { $('edtKey1').value = 'hello'; $('edtKey2').value = '123'; }
+      $('btnImagePwd').click();
+      if ($('edtImgPwd').value) window.firstPassword = performance.now();
+      else channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+  });
+};
+
+const profile = fs.mkdtempSync(path.join(scratch, 'profile-'));
+const browser = await puppeteer.launch({
+  browser: 'chrome', executablePath: process.env.KELVARO_CHROMIUM || '/usr/lib/chromium/chromium', headless: true,
+  userDataDir: profile, args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+});
+try {
+  const tab = await browser.newPage();
+  await tab.evaluateOnNewDocument(probe);
+  const times = {page: [], trivial: []};
+  for (let i = 0; i < runs + 2; i++) {
+    for (const [name, file] of [['page', pageFile], ['trivial', trivial]]) {
+      await tab.goto(pathToFileURL(path.resolve(file)).href, {waitUntil: 'load'});
+      await tab.waitForFunction(() => window.firstPassword !== undefined, {timeout: 60000, polling: 10});
+      if (i >= 2) times[name].push(await tab.evaluate(() => window.firstPassword));  // two to warm up
+    }
+  }
+  const median = a => a.sort((x, y) => x - y)[a.length >> 1];
+
+  await tab.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
+  const engineNs = await tab.evaluate(async () => {
+    const engine = await loadKelvaroEngine();
+    const s = {key1: 'correct horse battery', key2: '20261215', length: '16', upper: true, lower: true, digits: true};
+    const n = 20000;
+    let best = Infinity;
+    for (let round = 0; round < 5; round++) {
+      const start = performance.now();
+      for (let i = 0; i < n; i++) engine.imagePassword(s);
+      best = Math.min(best, (performance.now() - start) / n * 1e6);
+    }
+    return best;
+  });
+  console.log(JSON.stringify({page: median(times.page), trivial: median(times.trivial), engineNs,
+                              runs, version: await browser.version()}));
+} finally {
+  await browser.close();
+  fs.rmSync(scratch, {recursive: true, force: true});
+}

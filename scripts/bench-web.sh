@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The web page's figures, from one run (a benchmark, not a test):
+#  - its size, raw and gzipped (target: at most 40 KB gzipped);
+#  - the time from navigation to the first password the page makes, opened
+#    from disk in headless chromium, against the same for a trivial page with
+#    no engine in the same run (target: at most 1.3 times);
+#  - the engine's time per image password in the page against the native
+#    engine doing the same work (the fields' texts through the field rules,
+#    then the password), as a ratio.
+#   scripts/bench-web.sh [runs]     navigations of each page, default 15
+# Builds the page first (KELVARO_BENCH_NO_BUILD=1 skips that).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${1:-15}
+page=build/web/kelvaro.html
+[ -n "${KELVARO_BENCH_NO_BUILD:-}" ] || bash scripts/build-web.sh >/dev/null
+[ -f "$page" ] || { echo "missing: $page" >&2; exit 1; }
+[ -d tests/web/node_modules/puppeteer-core ] ||
+  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+
+native=build/web/bench_native
+g++ -std=c++20 -O3 -DNDEBUG -Iengine/include -Icodepage/include web/bench_native.cpp engine/src/*.cpp \
+  codepage/src/field_rules.cpp codepage/src/cp932.cpp codepage/src/iconv.cpp -o "$native"
+native_ns=$("$native")
+browser=$(node scripts/bench-web.mjs "$page" "$runs")
+
+raw=$(stat -c %s "$page")
+gz=$(gzip -9c "$page" | wc -c)
+python3 - "$raw" "$gz" "$native_ns" "$browser" <<'PY'
+import json, sys
+raw, gz, native = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+b = json.loads(sys.argv[4])
+print(f"Web page, measured in {b['version']} ({b['runs']} navigations each, medians)")
+print()
+print("| measure | value | target |")
+print("|---|---|---|")
+print(f"| kelvaro.html raw | {raw / 1024:.1f} KB | |")
+print(f"| kelvaro.html gzipped | {gz / 1024:.1f} KB | at most 40 KB |")
+print(f"| navigation to first password, the page | {b['page']:.1f} ms | |")
+print(f"| navigation to first password, a trivial page | {b['trivial']:.1f} ms | |")
+print(f"| ratio page / trivial page | {b['page'] / b['trivial']:.2f} | at most 1.3 |")
+print(f"| image password in the page (engine.imagePassword) | {b['engineNs'] / 1000:.2f} µs | |")
+print(f"| image password, native engine (field rules + MakeImagePwd) | {native / 1000:.2f} µs | |")
+print(f"| ratio page / native | {b['engineNs'] / native:.1f} | |")
+PY

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Writes the web page from its parts: OUT/kelvaro.html, one self-contained
+file (markup, style, script and the WebAssembly module), and OUT/site/, the
+same page for hosting as an installable offline web app (index.html, a web app
+manifest with the icons, a service worker that caches the page).
+
+The Content-Security-Policy allows the one inline script and style by their
+hashes, so they are computed here from the exact text written.
+
+  assemble.py --wasm kelvaro.wasm --page web/page --icons resources --out build/web
+"""
+import argparse
+import base64
+import hashlib
+import html
+import json
+import pathlib
+import sys
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+# Used only until the page's own files exist: the image password alone.
+PLACEHOLDER = {
+    "page.html": '<input id="edtKey1"><input id="edtKey2"><input id="edtLen" value="8">'
+                 '<button id="btnImagePwd">Generate</button><input id="edtImgPwd" readonly>',
+    "page.css": "body{font-family:sans-serif}",
+    "page.js": "loadKelvaroEngine().then(engine=>{const $=id=>document.getElementById(id);"
+               "$('btnImagePwd').onclick=()=>{const r=engine.imagePassword({key1:$('edtKey1').value,"
+               "key2:$('edtKey2').value,length:$('edtLen').value,upper:true,lower:true,digits:true});"
+               "if(r){$('edtKey2').value=r.key2Text;$('edtLen').value=r.lengthText;$('edtImgPwd').value=r.password;}};});",
+}
+
+# Over http(s) only: a page opened from disk has no service worker.
+REGISTER_WORKER = (
+    "if(/^https?:$/.test(location.protocol)&&'serviceWorker' in navigator)"
+    "navigator.serviceWorker.register('sw.js').catch(()=>{});"
+)
+
+ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x256", "image/png"),
+         ("kelvaro.svg", "any", "image/svg+xml")]
+
+
+def sha256(text):
+    return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def page(parts, script, csp, head_extra=""):
+    return (
+        '<!doctype html><html lang="ja"><head><meta charset="utf-8">'
+        f'<meta http-equiv="Content-Security-Policy" content="{html.escape(csp)}">'
+        '<meta name="viewport" content="width=device-width,initial-scale=1">'
+        '<title>Kelvaro</title>'
+        f'<link rel="icon" href="{parts["favicon"]}">{head_extra}'
+        f'<style>{parts["page.css"]}</style></head>'
+        f'<body>{parts["page.html"]}<script>{script}</script></body></html>\n'
+    )
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--wasm", required=True)
+    ap.add_argument("--page", required=True)
+    ap.add_argument("--icons", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+    page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
+
+    parts = {}
+    for name in PLACEHOLDER:
+        path = page_dir / name
+        if path.exists():
+            parts[name] = path.read_text(encoding="utf-8")
+        else:
+            print(f"assemble.py: {path} missing, using a placeholder", file=sys.stderr)
+            parts[name] = PLACEHOLDER[name]
+        if "</script" in parts[name].lower() or "</style" in parts[name].lower():
+            sys.exit(f"assemble.py: {name} must not close its own element")
+    parts["favicon"] = "data:image/png;base64," + base64.b64encode((icons / "kelvaro-32.png").read_bytes()).decode()
+
+    wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
+    script = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + (HERE / "engine.js").read_text(encoding="utf-8")
+              + parts["page.js"])
+    style = sha256(parts["page.css"])
+
+    # From disk: nothing may be fetched at all.
+    csp = (f"default-src 'none'; script-src {sha256(script)} 'wasm-unsafe-eval'; style-src {style}; "
+           "img-src data:")
+    out.mkdir(parents=True, exist_ok=True)
+    (out / "kelvaro.html").write_text(page(parts, script, csp), encoding="utf-8")
+
+    # Hosted: the same page, its manifest, icons and service worker, all from
+    # its own origin.
+    site = out / "site"
+    site.mkdir(exist_ok=True)
+    site_script = script + "\n" + REGISTER_WORKER
+    site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
+                "img-src data: 'self'; manifest-src 'self'; worker-src 'self'")
+    index = page(parts, site_script, site_csp, '<link rel="manifest" href="manifest.webmanifest">')
+    (site / "index.html").write_text(index, encoding="utf-8")
+    for name, _, _ in ICONS:
+        (site / name).write_bytes((icons / name).read_bytes())
+    manifest = {
+        "name": "Kelvaro",
+        "short_name": "Kelvaro",
+        "description": "パスワードを作る / makes passwords",
+        "start_url": "./",
+        "scope": "./",
+        "display": "standalone",
+        "background_color": "#f0f0f0",
+        "theme_color": "#f0f0f0",
+        "icons": [{"src": n, "sizes": s, "type": t, "purpose": "any"} for n, s, t in ICONS],
+    }
+    (site / "manifest.webmanifest").write_text(json.dumps(manifest, ensure_ascii=False, indent=1) + "\n",
+                                               encoding="utf-8")
+    # The cache is named after the page, so a new page replaces the old one.
+    files = ["./", "index.html", "manifest.webmanifest"] + [n for n, _, _ in ICONS]
+    version = hashlib.sha256(index.encode()).hexdigest()[:16]
+    worker = (HERE / "sw.js").read_text(encoding="utf-8")
+    worker = worker.replace("@CACHE@", "kelvaro-" + version).replace("@FILES@", json.dumps(files))
+    (site / "sw.js").write_text(worker, encoding="utf-8")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,34 @@
+// The native engine's time per image password, for scripts/bench-web.sh: the
+// same work the page's engine.imagePassword does (the three fields' texts to
+// code page 932 bytes through the field rules, then the password), best of
+// five rounds, in nanoseconds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "kelvaro/field_rules.h"
+#include "kelvaro/image_pwd.h"
+
+int main() {
+    using namespace kelvaro;
+    constexpr int kRounds = 5, kPasswords = 200000;
+    FieldRules rules;
+    PwdEngine engine;
+    std::size_t sink = 0;
+    double best = 1e18;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPasswords; ++i) {
+            const FieldBytes key1 = rules.ToFieldBytes(u"correct horse battery", kKeyword1MaxBytes);
+            const FieldBytes key2 = rules.ToFieldBytes(u"20261215", kKeyword2MaxBytes);
+            const FieldBytes length = rules.ToFieldBytes(u"16", kLengthMaxBytes);
+            const PwdSettings settings{true, true, true, *length.bytes};
+            sink += MakeImagePwd(engine, settings, *key1.bytes, *key2.bytes).password.size();
+        }
+        const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+        best = std::min(best, elapsed.count() / kPasswords);
+    }
+    std::printf("%.1f\n", best);
+    return sink == 0;
+}

@@ -1,0 +1,94 @@
+// The page's engine: the project's C++ engine and field rules compiled to
+// WebAssembly (web/exports.cpp), inlined as KELVARO_WASM_BASE64. Every text
+// goes to the module as UTF-16 units and is turned into code page 932 bytes
+// there, as the window and kelvaro-cli do; no rule is repeated here.
+async function loadKelvaroEngine() {
+  const FIELDS = {edtKey1: 0, edtKey2: 1, edtLen: 2, edtImgPwd: 3, edtRandomPwd: 4};
+  const STOPS = ['none', 'lineBreak', 'nul', 'noCode', 'tooLong'];
+  let x;
+  const wasi = {
+    // The random password's seed: the calendar time, in nanoseconds.
+    clock_time_get(id, precision, out) {
+      new DataView(x.memory.buffer).setBigUint64(out, BigInt(Date.now()) * 1000000n, true);
+      return 0;
+    },
+    proc_exit(status) { throw new Error('the engine stopped (' + status + ')'); },
+  };
+  const bytes = Uint8Array.from(atob(KELVARO_WASM_BASE64), c => c.charCodeAt(0));
+  const module = await WebAssembly.instantiate(bytes,
+    {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi});
+  x = module.instance.exports;
+  x._initialize();
+
+  const view = (at, n) => new Uint8Array(x.memory.buffer, at, n);
+  const ascii = b => String.fromCharCode(...b);
+  function put(text) {
+    const at = x.kelvaro_text(text.length);
+    if (!at) throw new Error('out of memory');
+    const units = new Uint16Array(x.memory.buffer, at, text.length);
+    for (let i = 0; i < text.length; i++) units[i] = text.charCodeAt(i);
+  }
+  function setField(id, text) {
+    put(text);
+    return x.kelvaro_set_field(id, text.length) === 0;
+  }
+  function fit(packed) { return {units: packed >>> 3, stop: STOPS[packed & 7]}; }
+  // What an action writes back; the module's copies are wiped at once.
+  function result(key2) {
+    const o = x.kelvaro_output();
+    const [passwordSize, key2Size, lengthSize, flags] = view(o, 4);
+    const r = {
+      password: ascii(view(o + 4, passwordSize)),
+      lengthText: ascii(view(o + 52, lengthSize)),
+      digits: (flags & 1) !== 0,
+    };
+    if (key2 !== undefined) r.key2Text = flags & 2 ? key2 : ascii(view(o + 20, key2Size));
+    x.kelvaro_wipe();
+    return r;
+  }
+  const flags = s => [s.upper ? 1 : 0, s.lower ? 1 : 0, s.digits ? 1 : 0];
+
+  return {
+    imagePassword(s) {
+      const ok = setField(0, s.key1) && setField(1, s.key2) && setField(2, s.length);
+      if (!ok) { x.kelvaro_wipe(); return null; }
+      x.kelvaro_image_pwd(...flags(s));
+      return result(s.key2);
+    },
+    randomPassword(s) {
+      if (!setField(2, s.length)) { x.kelvaro_wipe(); return null; }
+      x.kelvaro_random_pwd(...flags(s));
+      return result();
+    },
+    fieldInsert(field, head, inserted, tail) {
+      put(head + inserted + tail);
+      const r = fit(x.kelvaro_insert(FIELDS[field], head.length, inserted.length, tail.length));
+      x.kelvaro_wipe();
+      return r;
+    },
+    fieldTake(field, text) {
+      put(text);
+      const r = fit(x.kelvaro_take(FIELDS[field], text.length));
+      x.kelvaro_wipe();
+      return r;
+    },
+    wipe() { x.kelvaro_wipe(); },
+    // For the checks: the image password from the fields' bytes as given
+    // (arrays of numbers), and one character's code (null when none).
+    checks: {
+      imagePasswordFromBytes(s) {
+        [s.key1, s.key2, s.length].forEach((b, id) => {
+          const at = x.kelvaro_field_bytes(id);
+          view(at, 1)[0] = b.length;
+          view(at + 1, b.length).set(b);
+        });
+        x.kelvaro_image_pwd(...flags(s));
+        return result(ascii(s.key2));
+      },
+      code(c) {
+        const r = x.kelvaro_code(c);
+        return r ? r & 0xFFFF : null;
+      },
+    },
+  };
+}
