@@ -46,38 +46,52 @@ const putOnClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.
 
 // ---- The cases. Each takes a context: { browser, name, url(tag), golden, server }.
 
-// Every golden row typed in, each on a freshly opened page, alternately over
-// file:// and http://.
+// Every golden row typed in, alternately over file:// and http://. Quit
+// (Alt+Q) before each row clears every field and puts the page back to its
+// start, so that the password must come from this row's Enter. (Each tab has
+// a page behind it in its history, so that the browser keeps it open.)
 export async function goldenRowsTyped(ctx) {
   const rows = goldenRows(ctx.golden);
+  const pages = [];
+  for (const url of [ctx.fileUrl, ctx.url('golden')]) {
+    const page = await openPage(ctx.browser, url);
+    await page.evaluate(() => history.pushState(null, '', location.href));
+    pages.push(page);
+  }
   const failures = [];
   let typed = 0;
-  for (const [i, row] of rows.entries()) {
-    const key1 = textOfCp932(row.key1Hex);
-    // Bytes that are no text (a control byte, a byte without a character)
-    // and a tab, which moves the focus, cannot be typed.
-    if (key1 === null || /[\u0000-\u001f]/.test(row.key2 + row.length)) continue;
-    const page = await openPage(ctx.browser, i % 2 ? ctx.url('golden') : ctx.fileUrl);
-    try {
-      await setBox(page, 'chkUpperCase', row.upper);
-      await setBox(page, 'chkLowerCase', row.lower);
-      await setBox(page, 'chkNumber', row.digits);
-      await typeLength(page, row.length);
-      await typeAt(page, 'Alt+1', key1);
-      await typeAt(page, 'Alt+2', row.key2);
-      await waitValue(page, () => [edtKey1.value, edtKey2.value, edtLen.value], [key1, row.key2, row.length]);
-      await page.keyboard.press('Enter');
-      await waitValue(page, () => [edtImgPwd.value, edtKey2.value, edtLen.value, chkNumber.checked],
-        [row.password, row.key2Shown, row.lengthShown, row.digitsAfter]);
-      typed++;
-    } catch (error) {
-      failures.push(`row ${i + 1} (${row.description}, ${row.key1Hex || '-'} / ${JSON.stringify(row.key2)}): ${error.message}`);
-    } finally {
-      await page.close();
+  try {
+    for (const [i, row] of rows.entries()) {
+      const key1 = textOfCp932(row.key1Hex);
+      // Bytes that are no text (a control byte, a byte without a character),
+      // a tab, which moves the focus, and texts longer than their field cannot be typed.
+      if (key1 === null || /[\u0000-\u001f]/.test(row.key2 + row.length) || row.key2.length > 8 || row.length.length > 2) continue;
+      const page = pages[i % 2];
+      try {
+        await page.bringToFront(); // a tab in the background may wait for its turn
+        await chord(page, 'Alt+Q');
+        await waitValue(page, () => [edtKey1.value, edtKey2.value, edtImgPwd.value, edtLen.value, chkUpperCase.checked,
+          chkLowerCase.checked, chkNumber.checked], ['', '', '', '8', true, true, true]);
+        await setBox(page, 'chkUpperCase', row.upper);
+        await setBox(page, 'chkLowerCase', row.lower);
+        await setBox(page, 'chkNumber', row.digits);
+        if (row.length !== '8') await typeLength(page, row.length);
+        if (key1) await typeAt(page, 'Alt+1', key1);
+        if (row.key2) await typeAt(page, 'Alt+2', row.key2);
+        await waitValue(page, () => [edtKey1.value, edtKey2.value, edtLen.value], [key1, row.key2, row.length]);
+        await page.keyboard.press('Enter');
+        await waitValue(page, () => [edtImgPwd.value, edtKey2.value, edtLen.value, chkNumber.checked],
+          [row.password, row.key2Shown, row.lengthShown, row.digitsAfter]);
+        typed++;
+      } catch (error) {
+        failures.push(`row ${i + 1} (${row.description}, ${row.key1Hex || '-'} / ${JSON.stringify(row.key2)}): ${error.message}`);
+      }
     }
+  } finally {
+    for (const page of pages) await page.close();
   }
   assert.deepEqual(failures, []);
-  assert.ok(typed >= rows.length - 8, `only ${typed} of ${rows.length} rows could be typed`);
+  assert.ok(typed >= rows.length - 12, `only ${typed} of ${rows.length} rows could be typed`);
   return `${typed} of ${rows.length} rows typed`;
 }
 
@@ -332,7 +346,7 @@ export async function actions(ctx) {
     const image = await value(page, 'edtImgPwd');
 
     await showMode(page, 2);
-    for (const id of ['chkNumber', 'chkLowerCase']) await page.click(`#${id}`);
+    for (const id of ['chkNumber', 'chkUpperCase']) await page.click(`#${id}`);
     await typeLength(page, '3');
     await page.keyboard.press('Enter');
     await waitValue(page, () => [edtLen.value, /^[A-Z]{4}$/.test(edtRandomPwd.value), chkNumber.checked], ['4', true, false]);

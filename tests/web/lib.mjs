@@ -75,7 +75,10 @@ export async function startServer(pageFile) {
   return {
     requests,
     url: (tag = '') => `${base}/kelvaro.html${tag ? `?${tag}` : ''}`,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
   };
 }
 
@@ -100,7 +103,7 @@ export async function openPage(browser, url) {
 export async function waitValue(page, fn, expected, ...args) {
   const want = JSON.stringify(expected);
   try {
-    await page.waitForFunction(`JSON.stringify((${fn})(...${JSON.stringify(args)})) === ${JSON.stringify(want)}`,
+    await page.waitForFunction(`(async () => JSON.stringify(await (${fn})(...${JSON.stringify(args)})) === ${JSON.stringify(want)})()`,
       { timeout: DEADLINE_MS, polling: 20 });
   } catch (error) {
     const got = await page.evaluate(fn, ...args).catch((e) => `(unreadable: ${e.message})`);
@@ -129,7 +132,7 @@ export function goldenRows(file) {
 export function textOfCp932(hex) {
   if (!hex) return '';
   try {
-    const text = execFileSync('iconv', ['-f', 'CP932', '-t', 'UTF-8'], { input: Buffer.from(hex, 'hex') }).toString('utf8');
+    const text = execFileSync('iconv', ['-f', 'CP932', '-t', 'UTF-8'], { input: Buffer.from(hex, 'hex'), stdio: ['pipe', 'pipe', 'ignore'] }).toString('utf8');
     return /[\u0000-\u001f\u007f]/.test(text) ? null : text;
   } catch {
     return null;
