@@ -52,8 +52,13 @@ async function main() {
         const began = Date.now();
         try {
           const note = await cases[test](ctx);
-          console.log(`PASS ${name} ${test}${note ? ` (${note})` : ''} [${((Date.now() - began) / 1000).toFixed(1)} s]`);
-          passed++;
+          const time = `[${((Date.now() - began) / 1000).toFixed(1)} s]`;
+          if (note && note.skip) {
+            console.log(`SKIP ${name} ${test}: ${note.skip}`);
+          } else {
+            console.log(`PASS ${name} ${test}${note ? ` (${note})` : ''} ${time}`);
+            passed++;
+          }
         } catch (error) {
           console.log(`FAIL ${name} ${test}: ${error.message}`);
           failed++;
