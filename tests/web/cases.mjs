@@ -60,15 +60,19 @@ export async function goldenRowsTyped(ctx) {
   }
   const failures = [];
   let typed = 0;
+  let front = null;
   try {
-    for (const [i, row] of rows.entries()) {
+    // The even rows in the first tab, then the odd ones in the second: a tab
+    // in the background may wait for its turn.
+    for (const [i, row] of [...rows.entries()].sort(([a], [b]) => (a % 2) - (b % 2) || a - b)) {
       const key1 = textOfCp932(row.key1Hex);
       // Bytes that are no text (a control byte, a byte without a character),
       // a tab, which moves the focus, and texts longer than their field cannot be typed.
       if (key1 === null || /[\u0000-\u001f]/.test(row.key2 + row.length) || row.key2.length > 8 || row.length.length > 2) continue;
       const page = pages[i % 2];
       try {
-        await page.bringToFront(); // a tab in the background may wait for its turn
+        if (page !== front) await page.bringToFront();
+        front = page;
         await chord(page, 'Alt+Q');
         await waitValue(page, () => [edtKey1.value, edtKey2.value, edtImgPwd.value, edtLen.value, chkUpperCase.checked,
           chkLowerCase.checked, chkNumber.checked], ['', '', '', '8', true, true, true]);
