@@ -589,3 +589,55 @@ export async function noRequests(ctx) {
     await server.close();
   }
 }
+
+// Under a Japanese browser language the hints and descriptions are the designed Japanese texts.
+export async function japaneseHints(ctx) {
+  const page = await ctx.browser.newPage();
+  try {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+      Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
+    });
+    await page.setViewport({ width: 800, height: 400 });
+    await page.goto(ctx.fileUrl);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1', { timeout: DEADLINE_MS });
+    await page.hover('#chkToolTip');
+    await waitValue(page, () => (Hint.hidden ? '' : [Hint.textContent, Hint.lang]), ['各部のヒントを表示する', 'ja']);
+    await page.click('#chkToolTip');
+    await page.hover('#edtLen');
+    await waitValue(page, () => (Hint.hidden ? '' : Hint.textContent), '生成されるパスワードの文字数');
+    const described = await page.evaluate(() => ['edtKey1', 'btnImagePwd', 'edtLen', 'btnEnd'].map((id) => {
+      const by = document.getElementById(document.getElementById(id).getAttribute('aria-describedby'));
+      return [by.textContent, by.lang];
+    }));
+    assert.deepEqual(described, [['任意の文字列を入力してください', 'ja'], ['Key1とKey2を元にパスワードを生成します', 'ja'],
+      ['生成されるパスワードの文字数', 'ja'], ['終了', 'ja']]);
+  } finally {
+    await page.close();
+  }
+}
+
+// An input method's text is held to the same rules once it is committed:
+// what does not fit is left out. (The driver reaches an input method in chromium only.)
+export async function inputMethod(ctx) {
+  if (ctx.name !== 'chromium') return { skip: 'the driver composes text through an input method in chromium only' };
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    const ime = await page.createCDPSession();
+    await typeAt(page, 'Alt+1', 'a'.repeat(29));
+    await ime.send('Input.imeSetComposition', { text: 'かぎ', selectionStart: 2, selectionEnd: 2 });
+    await ime.send('Input.imeSetComposition', { text: '鍵と錠', selectionStart: 3, selectionEnd: 3 });
+    await ime.send('Input.insertText', { text: '鍵と錠' });
+    await waitValue(page, () => [edtKey1.value, edtKey1.selectionStart], [`${'a'.repeat(29)}鍵`, 30]);
+    await chord(page, 'Control+A');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('ab');
+    await ime.send('Input.imeSetComposition', { text: 'ｶﾞé', selectionStart: 3, selectionEnd: 3 });
+    await ime.send('Input.insertText', { text: 'ｶﾞé' });
+    await waitValue(page, () => [edtKey1.value, edtKey1.selectionStart], ['abｶﾞ', 4]);
+    await page.keyboard.type('c');
+    await waitValue(page, () => edtKey1.value, 'abｶﾞc');
+  } finally {
+    await page.close();
+  }
+}

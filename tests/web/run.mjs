@@ -9,7 +9,7 @@ import * as cases from './cases.mjs';
 import { BROWSERS, fileUrl, startServer } from './lib.mjs';
 
 const ORDER = ['startState', 'layout', 'smallScreen', 'accessibility', 'keyboard', 'tabOrder', 'actions', 'fieldRules',
-  'copy', 'hints', 'noRequests', 'goldenRowsTyped'];
+  'copy', 'hints', 'japaneseHints', 'inputMethod', 'noRequests', 'goldenRowsTyped'];
 
 function parseArguments(argv) {
   const options = { page: null, golden: null, browsers: [], only: [] };
