@@ -117,6 +117,7 @@ export async function startState(ctx) {
     });
     await page.keyboard.press('Enter');
     await waitValue(page, () => [edtImgPwd.value, edtKey2.value], ['AAAAAAAA', '0']);
+    assert.deepEqual(page.errors, []);
   } finally {
     await page.close();
   }

@@ -88,8 +88,16 @@ export const fileUrl = (pageFile) => pathToFileURL(pageFile).href;
 // loaded once the page has put the focus on the left tab strip.
 export async function openPage(browser, url) {
   const page = await browser.newPage();
+  // Script errors and any report that the page's Content-Security-Policy blocked something.
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error && error.message ? error.message : error)));
+  page.on('console', (message) => {
+    if (/Content.Security.Policy|securitypolicyviolation/i.test(message.text())) errors.push(message.text());
+  });
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation',
+      (event) => console.error(`securitypolicyviolation: ${event.violatedDirective} ${event.blockedURI}`));
+  });
   page.errors = errors;
   await page.setViewport({ width: 800, height: 400 });
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
