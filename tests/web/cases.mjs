@@ -527,6 +527,7 @@ export async function hints(ctx) {
     await page.click('#chkToolTip');
     assert.equal(await restOn('#edtKey1'), '');
     assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part');
+    assert.deepEqual(page.errors, []);
   } finally {
     await page.close();
   }

@@ -171,9 +171,8 @@ function startKelvaroPage(engine) {
   // keyword and password, starts over, and asks the browser to close it
   // (which a browser allows only for a page a script opened).
   function btnEndClick() {
-    for (const field of [edtKey1, edtKey2, edtImgPwd, edtRandomPwd, edtLen]) write(field, '');
-    engine.wipe();
     startState();
+    engine.wipe();
     window.close();
   }
 
@@ -373,7 +372,8 @@ function startKelvaroPage(engine) {
 
   document.addEventListener('keydown', (event) => {
     hideHint();
-    if (event.defaultPrevented) return;
+    // While an input method composes, its keys are its own.
+    if (event.defaultPrevented || event.isComposing || event.keyCode === 229) return;
     const focus = document.activeElement;
 
     const target = acceleratorTarget(event);
@@ -389,7 +389,6 @@ function startKelvaroPage(engine) {
       return;
     }
     if (event.key === 'Enter') {
-      if (event.isComposing || event.keyCode === 229) return; // the input method's own
       if (event.shiftKey || event.ctrlKey || event.altKey) {
         event.preventDefault();
         return;
