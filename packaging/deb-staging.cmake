@@ -2,7 +2,8 @@
 # package is made: what only the Debian package needs, not an install.
 #  - Every program loses the compiler's .comment section, as the strip of
 #    distributions' package builds does (CPack's strip keeps it).
-#  - Lintian's overrides, each with its reason, go where lintian reads them.
+#  - Lintian's overrides, each with its reason, go where lintian reads them
+#    (the web page's only when the page is in the package).
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 file(GLOB programs "${root}/usr/bin/*")
 if(NOT programs)
@@ -14,5 +15,10 @@ foreach(program IN LISTS programs)
 endforeach()
 set(overrides "${root}/usr/share/lintian/overrides/kelvaro")
 file(READ "${CPACK_KELVARO_SOURCE_DIR}/packaging/lintian-overrides" text)
+# The web page's, only when the package has it (an unused override is a tag).
+if(EXISTS "${root}/usr/share/kelvaro/web")
+  file(READ "${CPACK_KELVARO_SOURCE_DIR}/packaging/lintian-overrides-web" web_text)
+  string(APPEND text "${web_text}")
+endif()
 file(WRITE "${overrides}" "${text}")
 file(CHMOD "${overrides}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

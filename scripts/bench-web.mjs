@@ -56,19 +56,25 @@ try {
   const median = a => a.sort((x, y) => x - y)[a.length >> 1];
 
   await tab.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
-  const engineNs = await tab.evaluate(async () => {
+  // Per password, best of five rounds: from the texts, and from the fields' bytes.
+  const [engineNs, bytesNs] = await tab.evaluate(async () => {
     const engine = await loadKelvaroEngine();
     const s = {key1: 'correct horse battery', key2: '20261215', length: '16', upper: true, lower: true, digits: true};
+    const bytes = t => [...t].map(c => c.charCodeAt(0));
+    const b = {...s, key1: bytes(s.key1), key2: bytes(s.key2), length: bytes(s.length)};
     const n = 20000;
-    let best = Infinity;
-    for (let round = 0; round < 5; round++) {
-      const start = performance.now();
-      for (let i = 0; i < n; i++) engine.imagePassword(s);
-      best = Math.min(best, (performance.now() - start) / n * 1e6);
-    }
-    return best;
+    const time = make => {
+      let best = Infinity;
+      for (let round = 0; round < 5; round++) {
+        const start = performance.now();
+        for (let i = 0; i < n; i++) make();
+        best = Math.min(best, (performance.now() - start) / n * 1e6);
+      }
+      return best;
+    };
+    return [time(() => engine.imagePassword(s)), time(() => engine.checks.imagePasswordFromBytes(b))];
   });
-  console.log(JSON.stringify({page: median(times.page), trivial: median(times.trivial), engineNs,
+  console.log(JSON.stringify({page: median(times.page), trivial: median(times.trivial), engineNs, bytesNs,
                               runs, version: await browser.version()}));
 } finally {
   await browser.close();

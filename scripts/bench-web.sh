@@ -5,8 +5,11 @@
 #    from disk in headless chromium, against the same for a trivial page with
 #    no engine in the same run (target: at most 1.3 times);
 #  - the engine's time per image password in the page against the native
-#    engine doing the same work (the fields' texts through the field rules,
-#    then the password), as a ratio.
+#    engine doing the same work, as ratios: from the fields' texts (through
+#    the field rules, then the password; natively the field rules call iconv
+#    per character, the page looks a table up) and from the fields' bytes
+#    (the password alone; the page's figure includes the calls from
+#    JavaScript).
 #   scripts/bench-web.sh [runs]     navigations of each page, default 15
 # Builds the page first (KELVARO_BENCH_NO_BUILD=1 skips that).
 set -euo pipefail
@@ -22,15 +25,15 @@ page=build/web/kelvaro.html
 native=build/web/bench_native
 g++ -std=c++20 -O3 -DNDEBUG -Iengine/include -Icodepage/include web/bench_native.cpp engine/src/*.cpp \
   codepage/src/field_rules.cpp codepage/src/cp932.cpp codepage/src/iconv.cpp -o "$native"
-native_ns=$("$native")
+read -r native_ns native_bytes_ns < <("$native")
 browser=$(node scripts/bench-web.mjs "$page" "$runs")
 
 raw=$(stat -c %s "$page")
 gz=$(gzip -9c "$page" | wc -c)
-python3 - "$raw" "$gz" "$native_ns" "$browser" <<'PY'
+python3 - "$raw" "$gz" "$native_ns" "$native_bytes_ns" "$browser" <<'PY'
 import json, sys
-raw, gz, native = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
-b = json.loads(sys.argv[4])
+raw, gz, native, native_bytes = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+b = json.loads(sys.argv[5])
 print(f"Web page, measured in {b['version']} ({b['runs']} navigations each, medians)")
 print()
 print("| measure | value | target |")
@@ -42,5 +45,8 @@ print(f"| navigation to first password, a trivial page | {b['trivial']:.1f} ms |
 print(f"| ratio page / trivial page | {b['page'] / b['trivial']:.2f} | at most 1.3 |")
 print(f"| image password in the page (engine.imagePassword) | {b['engineNs'] / 1000:.2f} µs | |")
 print(f"| image password, native engine (field rules + MakeImagePwd) | {native / 1000:.2f} µs | |")
-print(f"| ratio page / native | {b['engineNs'] / native:.1f} | |")
+print(f"| ratio page / native | {b['engineNs'] / native:.2f} | |")
+print(f"| image password from the fields' bytes, in the page | {b['bytesNs'] / 1000:.2f} µs | |")
+print(f"| image password from the fields' bytes, native (MakeImagePwd) | {native_bytes / 1000:.3f} µs | |")
+print(f"| ratio page / native | {b['bytesNs'] / native_bytes:.1f} | |")
 PY

@@ -1,7 +1,8 @@
-// The native engine's time per image password, for scripts/bench-web.sh: the
-// same work the page's engine.imagePassword does (the three fields' texts to
-// code page 932 bytes through the field rules, then the password), best of
-// five rounds, in nanoseconds.
+// The native engine's times per image password, for scripts/bench-web.sh,
+// best of five rounds, in nanoseconds: the same work the page's
+// engine.imagePassword does (the three fields' texts to code page 932 bytes
+// through the field rules, then the password), and the password alone from
+// the fields' bytes.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +17,7 @@ int main() {
     FieldRules rules;
     PwdEngine engine;
     std::size_t sink = 0;
-    double best = 1e18;
+    double best = 1e18, bestBytes = 1e18;
     for (int round = 0; round < kRounds; ++round) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kPasswords; ++i) {
@@ -28,7 +29,14 @@ int main() {
         }
         const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
         best = std::min(best, elapsed.count() / kPasswords);
+
+        const PwdSettings settings{true, true, true, "16"};
+        const auto bytesStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPasswords; ++i)
+            sink += MakeImagePwd(engine, settings, "correct horse battery", "20261215").password.size();
+        const std::chrono::duration<double, std::nano> bytesElapsed = std::chrono::steady_clock::now() - bytesStart;
+        bestBytes = std::min(bestBytes, bytesElapsed.count() / kPasswords);
     }
-    std::printf("%.1f\n", best);
+    std::printf("%.1f %.1f\n", best, bestBytes);
     return sink == 0;
 }

@@ -14,10 +14,22 @@ async function loadKelvaroEngine() {
     },
     proc_exit(status) { throw new Error('the engine stopped (' + status + ')'); },
   };
-  const bytes = Uint8Array.from(atob(KELVARO_WASM_BASE64), c => c.charCodeAt(0));
-  const module = await WebAssembly.instantiate(bytes,
-    {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi});
-  x = module.instance.exports;
+  // A plain loop: Uint8Array.from over the string takes some 30 times as long.
+  const text = atob(KELVARO_WASM_BASE64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  const imports = {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi};
+  // Compiled at once: the module is small, and the asynchronous way waits
+  // for other threads (10 to 20 ms on a busy machine against 1 to 5). A
+  // browser that refuses to compile on its main thread gets the other.
+  let instance;
+  try {
+    instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), imports);
+  } catch (error) {
+    if (!(error instanceof RangeError)) throw error;
+    instance = (await WebAssembly.instantiate(bytes, imports)).instance;
+  }
+  x = instance.exports;
   x._initialize();
 
   const view = (at, n) => new Uint8Array(x.memory.buffer, at, n);
@@ -78,6 +90,7 @@ async function loadKelvaroEngine() {
     checks: {
       imagePasswordFromBytes(s) {
         [s.key1, s.key2, s.length].forEach((b, id) => {
+          if (b.length > 32) throw new RangeError('a field holds at most 32 bytes');
           const at = x.kelvaro_field_bytes(id);
           view(at, 1)[0] = b.length;
           view(at + 1, b.length).set(b);

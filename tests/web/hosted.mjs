@@ -122,6 +122,12 @@ try {
     const files = new Set(fs.readdirSync(path.join(root, 'site')).map(f => `/site/${f}`).concat(['/site/']));
     for (const r of requests) assert.ok(files.has(r), `request outside the folder: ${r}`);
     assert.ok(requests.includes('/site/sw.js'), 'the service worker was never fetched');
+    // What a phone needs to install it: the manifest, its icons in the folder.
+    const manifest = JSON.parse(fs.readFileSync(path.join(root, 'site/manifest.webmanifest'), 'utf8'));
+    assert.equal(manifest.display, 'standalone');
+    assert.ok(manifest.icons.some(icon => /^(\d{3,})x\1$/.test(icon.sizes) && parseInt(icon.sizes) >= 192),
+              'no icon of at least 192 pixels');
+    for (const icon of manifest.icons) assert.ok(files.has(`/site/${icon.src}`), `icon ${icon.src} missing`);
 
     // Offline: the server is gone and the browser has no network.
     server.closeAllConnections?.();
