@@ -169,7 +169,8 @@ function startKelvaroPage(engine) {
 
   // A page cannot end itself the way a program does: it forgets every
   // keyword and password, starts over, and asks the browser to close it
-  // (which a browser allows only for a page a script opened).
+  // (which a browser allows only for a tab that a script opened or that has
+  // shown nothing before this page).
   function btnEndClick() {
     startState();
     engine.wipe();
