@@ -1,0 +1,645 @@
+// The page as a user meets it, in one browser: passwords typed in, the
+// keyboard rules, the field rules, Copy, hints, names and roles, requests.
+import assert from 'node:assert/strict';
+import { DEADLINE_MS, focusName, goldenRows, openPage, startServer, textOfCp932, value, waitValue } from './lib.mjs';
+
+// ---- What a user does.
+
+// Presses a chord such as "Alt+Shift+G": the modifiers are held, the last key pressed.
+export async function chord(page, keys) {
+  const parts = keys.split('+');
+  const key = parts.pop() || '+';
+  for (const held of parts) await page.keyboard.down(held);
+  await page.keyboard.press(key);
+  for (const held of parts.reverse()) await page.keyboard.up(held);
+}
+
+// Types into the field that an accelerator (Alt+1, Alt+2) reaches; the
+// accelerator selects the field's text, so that typing replaces it.
+export async function typeAt(page, accelerator, text) {
+  await chord(page, accelerator);
+  if (text === '') await page.keyboard.press('Backspace');
+  else await page.keyboard.type(text);
+}
+
+// The length field has no accelerator: a click, then Ctrl+A.
+async function typeLength(page, text) {
+  await page.click('#edtLen');
+  await chord(page, 'Control+A');
+  if (text === '') await page.keyboard.press('Backspace');
+  else await page.keyboard.type(text);
+}
+
+async function setBox(page, id, ticked) {
+  if ((await page.$eval(`#${id}`, (el) => el.checked)) !== ticked) await page.click(`#${id}`);
+}
+
+async function showMode(page, mode) {
+  await page.click(mode === 1 ? '#TabSheet1Tab' : '#TabSheet2Tab');
+}
+
+// Puts the focus on a control as the test's starting point.
+const focusOn = (page, id) => page.$eval(`#${id}`, (el) => el.focus());
+
+const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+const putOnClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
+
+// ---- The cases. Each takes a context: { browser, name, url(tag), golden, server }.
+
+// Every golden row typed in, alternately over file:// and http://. Quit
+// (Alt+Q) before each row clears every field and puts the page back to its
+// start, so that the password must come from this row's Enter. (Each tab has
+// a page behind it in its history, so that the browser keeps it open.)
+export async function goldenRowsTyped(ctx) {
+  const rows = goldenRows(ctx.golden);
+  const pages = [];
+  for (const url of [ctx.fileUrl, ctx.url('golden')]) {
+    const page = await openPage(ctx.browser, url);
+    await page.evaluate(() => history.pushState(null, '', location.href));
+    pages.push(page);
+  }
+  const failures = [];
+  let typed = 0;
+  let front = null;
+  try {
+    // The even rows in the first tab, then the odd ones in the second: a tab
+    // in the background may wait for its turn.
+    for (const [i, row] of [...rows.entries()].sort(([a], [b]) => (a % 2) - (b % 2) || a - b)) {
+      const key1 = textOfCp932(row.key1Hex);
+      // Bytes that are no text (a control byte, a byte without a character),
+      // a tab, which moves the focus, and texts longer than their field cannot be typed.
+      if (key1 === null || /[\u0000-\u001f]/.test(row.key2 + row.length) || row.key2.length > 8 || row.length.length > 2) continue;
+      const page = pages[i % 2];
+      try {
+        if (page !== front) await page.bringToFront();
+        front = page;
+        await chord(page, 'Alt+Q');
+        await waitValue(page, () => [edtKey1.value, edtKey2.value, edtImgPwd.value, edtLen.value, chkUpperCase.checked,
+          chkLowerCase.checked, chkNumber.checked], ['', '', '', '8', true, true, true]);
+        await setBox(page, 'chkUpperCase', row.upper);
+        await setBox(page, 'chkLowerCase', row.lower);
+        await setBox(page, 'chkNumber', row.digits);
+        if (row.length !== '8') await typeLength(page, row.length);
+        if (key1) await typeAt(page, 'Alt+1', key1);
+        if (row.key2) await typeAt(page, 'Alt+2', row.key2);
+        await waitValue(page, () => [edtKey1.value, edtKey2.value, edtLen.value], [key1, row.key2, row.length]);
+        await page.keyboard.press('Enter');
+        await waitValue(page, () => [edtImgPwd.value, edtKey2.value, edtLen.value, chkNumber.checked],
+          [row.password, row.key2Shown, row.lengthShown, row.digitsAfter]);
+        typed++;
+      } catch (error) {
+        failures.push(`row ${i + 1} (${row.description}, ${row.key1Hex || '-'} / ${JSON.stringify(row.key2)}): ${error.message}`);
+      }
+    }
+  } finally {
+    for (const page of pages) await page.close();
+  }
+  assert.deepEqual(failures, []);
+  assert.ok(typed >= rows.length - 12, `only ${typed} of ${rows.length} rows could be typed`);
+  return `${typed} of ${rows.length} rows typed`;
+}
+
+// The window's start state, and Enter at once makes the image password.
+export async function startState(ctx) {
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    const state = await page.evaluate(() => ({
+      shown: [TabSheet1.hidden, TabSheet2.hidden, TabSheet3.hidden],
+      boxes: [chkUpperCase.checked, chkLowerCase.checked, chkNumber.checked, chkToolTip.checked],
+      fields: [edtKey1.value, edtKey2.value, edtImgPwd.value, edtRandomPwd.value, edtLen.value],
+      readOnly: [edtImgPwd.readOnly, edtRandomPwd.readOnly],
+      focus: document.activeElement.id,
+      title: document.title,
+    }));
+    assert.deepEqual(state, {
+      shown: [false, true, false], boxes: [true, true, true, false], fields: ['', '', '', '', '8'],
+      readOnly: [true, true], focus: 'PageControl1', title: 'Kelvaro',
+    });
+    await page.keyboard.press('Enter');
+    await waitValue(page, () => [edtImgPwd.value, edtKey2.value], ['AAAAAAAA', '0']);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+  }
+}
+
+// The controls at their design places and sizes, with their captions.
+export async function layout(ctx) {
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    await page.setViewport({ width: 1024, height: 600 });
+    const rows = [
+      // id, parent's id, left, top, width, height, caption (as drawn, the accelerator underlined)
+      ['edtKey1', 'TabSheet1', 24, 20, 229, 20], ['edtKey2', 'TabSheet1', 24, 66, 61, 20],
+      ['edtImgPwd', 'TabSheet1', 24, 114, 150, 20], ['btnImagePwd', 'TabSheet1', 182, 113, 75, 22, 'Generate(G)', 'G'],
+      ['btnCopyImgPwd', 'TabSheet1', 182, 140, 75, 22, 'Copy(C)', 'C'],
+      ['Label1', 'TabSheet1', 8, 4, null, 12, 'Keyword1(1)：', '1'], ['Label2', 'TabSheet1', 8, 50, null, 12, 'Keyword2(2)：', '2'],
+      ['Label6', 'TabSheet1', 92, 72, null, 12, '(0 - 99999999)'], ['Label3', 'TabSheet1', 8, 98, null, 12, 'Password(P)：', 'P'],
+      ['edtRandomPwd', 'TabSheet2', 20, 62, 150, 20], ['btnRandomPwd', 'TabSheet2', 184, 61, 75, 22, 'Generate(G)', 'G'],
+      ['btnCopyRandomPwd', 'TabSheet2', 184, 88, 75, 22, 'Copy(C)', 'C'], ['Label5', 'TabSheet2', 8, 46, null, 12, 'Password(P)：', 'P'],
+      ['GroupBox1', 'TabSheet3', 4, 4, 137, 81], ['GroupBox2', 'TabSheet3', 4, 92, 137, 45],
+      ['chkUpperCase', 'GroupBox1', 8, 16, null, 17, 'Upper cases (A-Z)'], ['chkLowerCase', 'GroupBox1', 8, 36, null, 17, 'Lower cases （a-z）'],
+      ['chkNumber', 'GroupBox1', 8, 56, null, 17, 'Numbers （0-9）'], ['edtLen', 'GroupBox2', 20, 16, 25, 20],
+      ['Label4', 'GroupBox2', 48, 20, null, 12, '(4-16)'], ['chkToolTip', 'TabSheet3', 20, 145, null, 17, 'Show hint'],
+      ['Image1', 'Form1', 4, 208, 32, 32], ['Label7', 'Form1', 32, 204, null, 23, 'Kelvaro'],
+      ['Label8', 'Form1', 168, 209, null, 15, 'Version 1.00'], ['Label9', 'Form1', 32, 226, null, 15],
+      ['btnEnd', 'Form1', 360, 216, 63, 22, 'Quit(Q)', 'Q'],
+      ['PageControl1', 'Form1', 4, 4, 273, 197], ['PageControl2', 'Form1', 284, 4, 153, 197], ['Form1', 'Form1', 0, 0, 442, 249],
+    ];
+    const minWidths = { Label1: 69, Label2: 69, Label6: 76, Label3: 70, Label5: 70, chkUpperCase: 121, chkLowerCase: 121,
+      chkNumber: 101, Label4: 32, chkToolTip: 97, Label7: 128, Label8: 61, Label9: 262 };
+    for (const mode of [1, 2]) {
+      await showMode(page, mode);
+      const measured = await page.evaluate((rows) => rows.map(([id, parentId]) => {
+        const el = document.getElementById(id);
+        // A check box with its caption; a tabbed control around its strip.
+        const drawn = el.type === 'checkbox' ? el.closest('label') : el.getAttribute('role') === 'tablist' ? el.parentElement : el;
+        const box = drawn.getBoundingClientRect();
+        const origin = document.getElementById(parentId).getBoundingClientRect();
+        const underlined = [...(el.closest('label') || el).querySelectorAll('u')].map((u) => u.textContent);
+        const text = drawn.textContent.trim();
+        const shown = !el.closest('[hidden]');
+        return { id, shown, left: box.left - origin.left, top: box.top - origin.top, width: box.width, height: box.height,
+          text, underlined: underlined.join(''), scrollWidth: el.scrollWidth, clientWidth: el.clientWidth };
+      }), rows);
+      for (const [i, [id, , left, top, width, height, caption, accel]] of rows.entries()) {
+        const m = measured[i];
+        if (!m.shown) continue;
+        const where = `${id} in Mode ${mode}`;
+        assert.deepEqual([m.left, m.top], [left, top], `${where}: place`);
+        if (width !== undefined && width !== null) assert.equal(m.width, width, `${where}: width`);
+        if (minWidths[id]) assert.ok(m.width >= minWidths[id], `${where}: width ${m.width} < ${minWidths[id]}`);
+        if (height !== undefined) assert.equal(m.height, height, `${where}: height`);
+        if (caption !== undefined) assert.equal(m.text, caption, `${where}: caption`);
+        if (caption !== undefined) assert.equal(m.underlined, accel || '', `${where}: underlined letter`);
+      }
+    }
+    const fonts = await page.evaluate(() => ['Form1', 'edtKey2', 'btnImagePwd', 'Label7', 'Label8', 'Label9'].map((id) => {
+      const style = getComputedStyle(document.getElementById(id));
+      return [id, style.fontFamily.split(',').slice(0, 3).join(',').replace(/"/g, ''), style.fontSize];
+    }));
+    assert.deepEqual(fonts, [
+      ['Form1', 'ＭＳ Ｐゴシック, MS PGothic, IPAPGothic', '12px'], ['edtKey2', 'ＭＳ Ｐゴシック, MS PGothic, IPAPGothic', '12px'],
+      ['btnImagePwd', 'ＭＳ Ｐゴシック, MS PGothic, IPAPGothic', '12px'],
+      ['Label7', 'Times New Roman, Liberation Serif, Tinos', '21px'], ['Label8', 'Times New Roman, Liberation Serif, Tinos', '12px'],
+      ['Label9', 'Times New Roman, Liberation Serif, Tinos', '12px'],
+    ]);
+  } finally {
+    await page.close();
+  }
+}
+
+// On a narrow screen the whole window scales to the screen's width, and a
+// tap in a password field selects the password.
+export async function smallScreen(ctx) {
+  const page = await ctx.browser.newPage();
+  try {
+    await page.setViewport({ width: 360, height: 640, isMobile: true, hasTouch: true });
+    await page.goto(ctx.fileUrl);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1', { timeout: DEADLINE_MS });
+    const box = await page.$eval('#Form1', (el) => {
+      const r = el.getBoundingClientRect();
+      return { left: r.left, right: r.right, width: r.width, height: r.height, pageWidth: document.documentElement.scrollWidth };
+    });
+    assert.ok(Math.abs(box.width - 360) <= 1, `window width ${box.width} on a 360 px screen`);
+    assert.ok(Math.abs(box.height - 249 * box.width / 442) <= 1, `window height ${box.height}`);
+    assert.ok(box.pageWidth <= 360, `the page scrolls sideways: ${box.pageWidth}`);
+    if (ctx.name === 'chromium') {
+      await page.tap('#btnImagePwd');
+      await waitValue(page, () => edtImgPwd.value, 'AAAAAAAA');
+      await page.tap('#edtImgPwd');
+      await waitValue(page, () => [document.activeElement.id, edtImgPwd.selectionStart, edtImgPwd.selectionEnd], ['edtImgPwd', 0, 8]);
+    }
+  } finally {
+    await page.close();
+  }
+}
+
+// The keyboard table: shown mode, focus and key; then the state the window shows.
+const KEYBOARD = [
+  // name, mode, focus, keys, expected "mode focus img rnd" or "closed"
+  ['Enter at start', 1, 'PageControl1', 'Enter', 'mode1 PageControl1 img rnd-'],
+  ['keypad Enter', 1, 'edtKey1', 'NumpadEnter', 'mode1 edtKey1 img rnd-'],
+  ['Enter in Mode 2 from the length field', 2, 'edtLen', 'Enter', 'mode2 edtLen img- rnd'],
+  ['Enter from a check box', 1, 'chkUpperCase', 'Enter', 'mode1 chkUpperCase img rnd-'],
+  ['Enter from the settings tab strip', 2, 'PageControl2', 'Enter', 'mode2 PageControl2 img- rnd'],
+  ['Enter on a focused Copy clicks Copy', 1, 'btnCopyImgPwd', 'Enter', 'mode1 btnCopyImgPwd img- rnd-'],
+  ['Enter with Shift does nothing', 1, 'edtKey1', 'Shift+Enter', 'mode1 edtKey1 img- rnd-'],
+  ['Enter with Ctrl on a button does nothing', 1, 'btnImagePwd', 'Control+Enter', 'mode1 btnImagePwd img- rnd-'],
+  ['Escape does nothing', 1, 'edtKey1', 'Escape', 'mode1 edtKey1 img- rnd-'],
+  ['Space clicks a focused button', 1, 'btnImagePwd', ' ', 'mode1 btnImagePwd img rnd-'],
+  ['Ctrl+Tab from a field', 1, 'edtKey2', 'Control+Tab', 'mode2 edtRandomPwd img- rnd-'],
+  ['Ctrl+Shift+Tab from a field', 2, 'btnRandomPwd', 'Control+Shift+Tab', 'mode1 edtKey1 img- rnd-'],
+  ['Ctrl+Tab on the tab strip', 1, 'PageControl1', 'Control+Tab', 'mode2 PageControl1 img- rnd-'],
+  ['Ctrl+Tab cycles', 2, 'PageControl1', 'Control+Tab', 'mode1 PageControl1 img- rnd-'],
+  ['Ctrl+Tab in the settings', 1, 'chkNumber', 'Control+Tab', 'mode1 chkNumber img- rnd-'],
+  ['Ctrl+Tab on Quit', 1, 'btnEnd', 'Control+Tab', 'mode1 btnEnd img- rnd-'],
+  ['arrow on the tab strip', 1, 'PageControl1', 'ArrowRight', 'mode2 PageControl1 img- rnd-'],
+  ['Alt+G keeps the focus', 1, 'edtKey1', 'Alt+G', 'mode1 edtKey1 img rnd-'],
+  ['Alt+Shift+G', 1, 'edtLen', 'Alt+Shift+G', 'mode1 edtLen img rnd-'],
+  ['Alt+G in Mode 2', 2, 'edtLen', 'Alt+G', 'mode2 edtLen img- rnd'],
+  ['Alt+C copies without moving the focus', 1, 'edtKey2', 'Alt+C', 'mode1 edtKey2 img- rnd-'],
+  ['Alt+P in Mode 1', 1, 'edtKey1', 'Alt+P', 'mode1 edtImgPwd img- rnd-'],
+  ['Alt+P in Mode 2', 2, 'chkNumber', 'Alt+P', 'mode2 edtRandomPwd img- rnd-'],
+  ['Alt+1', 1, 'chkNumber', 'Alt+1', 'mode1 edtKey1 img- rnd-'],
+  ['Alt+2', 1, 'edtKey1', 'Alt+2', 'mode1 edtKey2 img- rnd-'],
+  ['Alt+1 in Mode 2', 2, 'edtLen', 'Alt+1', 'mode2 edtLen img- rnd-'],
+  ['Alt+2 in Mode 2', 2, 'btnEnd', 'Alt+2', 'mode2 btnEnd img- rnd-'],
+  ['Alt with a free letter in a field', 1, 'edtKey1', 'Alt+X', 'mode1 edtKey1 img- rnd-'],
+  ['Alt+Shift+1 in a field', 1, 'edtKey2', 'Alt+Shift+Digit1', 'mode1 edtKey2 img- rnd-'],
+  ['Alt with punctuation in a field', 1, 'edtKey1', 'Alt+Period', 'mode1 edtKey1 img- rnd-'],
+  ['plain G on a button', 1, 'btnCopyImgPwd', 'G', 'mode1 btnCopyImgPwd img rnd-'],
+  ['plain G on a check box', 1, 'chkToolTip', 'G', 'mode1 chkToolTip img rnd-'],
+  ['plain 1 on a button', 1, 'btnEnd', '1', 'mode1 edtKey1 img- rnd-'],
+  ['plain G in a field types', 1, 'edtKey1', 'G', 'mode1 edtKey1 img- rnd-'],
+  ['plain G on a tab strip', 1, 'PageControl1', 'G', 'mode1 PageControl1 img- rnd-'],
+  ['Alt+Q quits', 1, 'edtKey1', 'Alt+Q', 'closed'],
+  ['plain Q on a button quits', 2, 'btnRandomPwd', 'Q', 'closed'],
+  ['Enter on Quit quits', 1, 'btnEnd', 'Enter', 'closed'],
+];
+
+// Puppeteer names a letter key by its character: "G" is Shift+g.
+const keyName = (k) => (/^[A-Z]$/.test(k) ? `Key${k}` : k);
+
+export async function keyboard(ctx) {
+  const failures = [];
+  let page = null;
+  for (const [name, mode, focus, keys, expected] of KEYBOARD) {
+    if (page && page.isClosed()) page = null;
+    try {
+      if (!page) page = await openPage(ctx.browser, ctx.fileUrl);
+      else await page.reload({ waitUntil: 'load' });
+      await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1', { timeout: DEADLINE_MS });
+      await typeAt(page, 'Alt+1', 'abc');
+      if (mode === 2) await showMode(page, 2);
+      await focusOn(page, focus);
+      if (keys === 'NumpadEnter' && ctx.name === 'firefox') continue; // the driver has no keypad Enter there
+      try {
+        await chord(page, keys.split('+').map(keyName).join('+'));
+      } catch (error) {
+        // Quit may close the tab before the key is up.
+        if (!page.isClosed() && !/BrowsingContext does no longer exist|no such frame|Target closed|Session closed/i.test(error.message)) throw error;
+      }
+      const state = await page.evaluate(() => {
+        if (edtKey1.value === '' && edtLen.value === '8' && document.activeElement.id === 'PageControl1' && !TabSheet1.hidden) return 'closed';
+        const focusName = document.activeElement.id;
+        return `mode${TabSheet1.hidden ? 2 : 1} ${focusName} img${edtImgPwd.value ? '' : '-'} rnd${edtRandomPwd.value ? '' : '-'}`;
+      }).catch((error) => (page.isClosed() || /BrowsingContext|no such frame|Target closed|Session closed/i.test(error.message) ? 'closed' : `(${error.message})`));
+      if (state !== expected) {
+        failures.push(`${name}: ${state}, expected ${expected}`);
+        continue;
+      }
+      if (state === 'closed') {
+        if (!page.isClosed()) await page.close().catch(() => {});
+        page = null;
+        continue;
+      }
+      const after = await page.evaluate((focus) => {
+        const f = document.activeElement;
+        const selected = f.type === 'text' && f.id !== focus ? f.selectionStart === 0 && f.selectionEnd === f.value.length : true;
+        return { key1: edtKey1.value, length: edtLen.value, key2: edtKey2.value, selected };
+      }, focus);
+      const key1 = keys === 'G' && focus === 'edtKey1' ? 'abcg' : 'abc';
+      const want = { key1, length: '8', key2: after.key2 === '0' ? '0' : '', selected: true };
+      if (JSON.stringify(after) !== JSON.stringify(want)) failures.push(`${name}: ${JSON.stringify(after)}, expected ${JSON.stringify(want)}`);
+    } catch (error) {
+      failures.push(`${name}: ${error.message}`);
+    }
+  }
+  if (page && !page.isClosed()) await page.close();
+  assert.deepEqual(failures, []);
+}
+
+// Tab and Shift+Tab walk the stops cyclically; the tab strips are stops.
+export async function tabOrder(ctx) {
+  const settings = ['PageControl2', 'chkUpperCase', 'chkLowerCase', 'chkNumber', 'edtLen', 'chkToolTip', 'btnEnd'];
+  const orders = {
+    1: ['PageControl1', 'edtKey1', 'edtKey2', 'edtImgPwd', 'btnImagePwd', 'btnCopyImgPwd', ...settings],
+    2: ['PageControl1', 'edtRandomPwd', 'btnRandomPwd', 'btnCopyRandomPwd', ...settings],
+  };
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    await typeAt(page, 'Alt+1', 'abc');
+    for (const mode of [1, 2]) {
+      await showMode(page, mode);
+      const stops = orders[mode];
+      const forward = [await focusName(page)];
+      for (let i = 0; i < stops.length; i++) {
+        await page.keyboard.press('Tab');
+        forward.push(await focusName(page));
+      }
+      assert.deepEqual(forward, [...stops, stops[0]], `Mode ${mode} forward`);
+      const backward = [await focusName(page)];
+      for (let i = 0; i < stops.length; i++) {
+        await chord(page, 'Shift+Tab');
+        backward.unshift(await focusName(page));
+      }
+      assert.deepEqual(backward, [...stops, stops[0]], `Mode ${mode} backward`);
+    }
+    // An edit field reached by Tab has its whole text selected; by mouse it has not.
+    await showMode(page, 1);
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, edtKey1.selectionStart, edtKey1.selectionEnd]), ['edtKey1', 0, 3]);
+    await page.click('#btnImagePwd');
+    await page.click('#edtKey1', { offset: { x: 3, y: 10 } });
+    assert.deepEqual(await page.evaluate(() => [document.activeElement.id, edtKey1.selectionStart === edtKey1.selectionEnd]), ['edtKey1', true]);
+  } finally {
+    await page.close();
+  }
+}
+
+// Generate, the write-backs, Mode 2, and the image password surviving random ones.
+export async function actions(ctx) {
+  const page = await openPage(ctx.browser, ctx.url('actions'));
+  try {
+    // All classes off: the digits box is ticked again and the password is digits only.
+    for (const id of ['chkUpperCase', 'chkLowerCase', 'chkNumber']) await page.click(`#${id}`);
+    await typeAt(page, 'Alt+1', 'abc');
+    await typeAt(page, 'Alt+2', '1');
+    await typeLength(page, '99');
+    await chord(page, 'Alt+G');
+    await waitValue(page, () => [chkNumber.checked, edtLen.value, /^[0-9]{16}$/.test(edtImgPwd.value), edtKey2.value], [true, '16', true, '1']);
+    const image = await value(page, 'edtImgPwd');
+
+    await showMode(page, 2);
+    for (const id of ['chkNumber', 'chkUpperCase']) await page.click(`#${id}`);
+    await typeLength(page, '3');
+    await page.keyboard.press('Enter');
+    await waitValue(page, () => [edtLen.value, /^[A-Z]{4}$/.test(edtRandomPwd.value), chkNumber.checked], ['4', true, false]);
+    const first = await value(page, 'edtRandomPwd');
+    await chord(page, 'Alt+G');
+    await waitValue(page, (first) => edtRandomPwd.value !== first && /^[A-Z]{4}$/.test(edtRandomPwd.value), true, first);
+    assert.equal(await value(page, 'edtKey2'), '1', 'a random password leaves Keyword2 alone');
+
+    // The same keywords and settings give the same image password again.
+    await showMode(page, 1);
+    for (const id of ['chkNumber', 'chkUpperCase']) await page.click(`#${id}`);
+    await typeLength(page, '16');
+    await page.keyboard.press('Enter');
+    await waitValue(page, () => [chkUpperCase.checked, chkLowerCase.checked, chkNumber.checked, edtLen.value], [false, false, true, '16']);
+    assert.equal(await value(page, 'edtImgPwd'), image);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+  }
+}
+
+// What a field keeps of what is typed or pasted into it.
+const FIELD_RULES = [
+  // name, field, text there before, how (type | paste), text, expected field text
+  ['Japanese typed', 'edtKey1', '', 'type', 'パスワード', 'パスワード'],
+  ['half-width katakana typed past 32 bytes', 'edtKey1', '', 'type', 'ｱ'.repeat(33), 'ｱ'.repeat(32)],
+  ['double-byte characters typed past 32 bytes', 'edtKey1', '', 'type', 'あ'.repeat(17), 'あ'.repeat(16)],
+  ['wave dash and fullwidth tilde typed', 'edtKey1', '', 'type', '〜～', '〜～'],
+  ['yen sign typed', 'edtKey1', '', 'type', 'a¥b', 'a¥b'],
+  ['a character without a code typed', 'edtKey1', 'ab', 'type', 'é', 'ab'],
+  ['an emoji typed', 'edtKey1', 'ab', 'type', '😀', 'ab'],
+  ['Keyword2 typed past 8 bytes', 'edtKey2', '', 'type', '123456789', '12345678'],
+  ['length typed past 2 bytes', 'edtLen', '', 'type', '123', '12'],
+  ['a 33-byte paste', 'edtKey1', '', 'paste', 'abcdefghijklmnopqrstuvwxyz0123456', 'abcdefghijklmnopqrstuvwxyz012345'],
+  ['a paste after text keeps what fits', 'edtKey1', 'xyz', 'paste', 'あいうえおかきくけこさしすせそ', 'xyzあいうえおかきくけこさしすせ'],
+  ['a paste with a NUL', 'edtKey1', '', 'paste', 'abc\u0000def', 'abc'],
+  ['a paste with a line break', 'edtKey1', '', 'paste', 'abc\ndef', 'abc'],
+  ['a paste with CR LF', 'edtKey2', '', 'paste', '12\r\n34', '12'],
+  ['a paste with a character without a code', 'edtKey1', '', 'paste', 'abcédef', 'abc'],
+  ['a paste that cannot start', 'edtKey1', 'ab', 'paste', 'é', 'ab'],
+  ['a paste over the whole text', 'edtKey1', 'a'.repeat(32), 'paste-over', 'xyz', 'xyz'],
+];
+
+export async function fieldRules(ctx) {
+  const page = await openPage(ctx.browser, ctx.url('fields'));
+  const failures = [];
+  try {
+    for (const [name, field, before, how, text, shown] of FIELD_RULES) {
+      let expected = shown;
+      try {
+        // The field's text before, typed; the caret at its end.
+        await page.click(`#${field}`);
+        await chord(page, 'Control+A');
+        await page.keyboard.press('Backspace');
+        if (before) await page.keyboard.type(before);
+        if (how === 'type') {
+          await page.keyboard.type(text);
+        } else {
+          await putOnClipboard(page, text);
+          // Firefox's clipboard drops a NUL itself: the field then gets the text without it.
+          const held = await clipboardText(page);
+          if (held !== text && held === text.replace(/\u0000/g, '')) expected = held.slice(0, 32);
+          await page.focus(`#${field}`);
+          if (how === 'paste-over') await chord(page, 'Control+A');
+          await chord(page, 'Control+KeyV');
+        }
+        await waitValue(page, (id) => document.getElementById(id).value, expected, field);
+      } catch (error) {
+        failures.push(`${name}: ${error.message}`);
+      }
+    }
+    // The wave dash and the fullwidth tilde are one code: the same password.
+    const passwordOf = async (key1) => {
+      await typeAt(page, 'Alt+1', key1);
+      await typeAt(page, 'Alt+2', '777');
+      await chord(page, 'Alt+G');
+      await waitValue(page, () => edtKey2.value, '777');
+      return value(page, 'edtImgPwd');
+    };
+    await typeLength(page, '8');
+    const same = [await passwordOf('①〜'), await passwordOf('①～')];
+    if (same[0] !== 'ewiGKkA0' || same[1] !== 'ewiGKkA0') failures.push(`①〜 and ①～ give ${same.join(', ')}, expected ewiGKkA0 twice`);
+    // The yen sign is the code of the backslash, not a question mark.
+    const yen = [await passwordOf('¥'), await passwordOf('\\'), await passwordOf('?')];
+    if (yen[0] !== yen[1] || yen[0] === yen[2]) failures.push(`¥, \\ and ? give ${yen.join(', ')}`);
+  } finally {
+    await page.close();
+  }
+  assert.deepEqual(failures, []);
+}
+
+// Copy puts the password on the clipboard; an empty field leaves it alone.
+export async function copy(ctx) {
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    await putOnClipboard(page, 'kept');
+    await page.click('#btnCopyImgPwd');
+    await showMode(page, 2);
+    await page.click('#btnCopyRandomPwd');
+    await page.focus('#edtLen'); // the clipboard can only be read while the page has the focus
+    assert.equal(await clipboardText(page), 'kept', 'Copy of an empty field');
+
+    await showMode(page, 1);
+    await typeAt(page, 'Alt+1', 'パスワード');
+    await typeAt(page, 'Alt+2', '777');
+    await page.keyboard.press('Enter');
+    await waitValue(page, () => edtImgPwd.value, 'OKXhCSbF');
+    await page.click('#btnCopyImgPwd');
+    await waitValue(page, () => navigator.clipboard.readText(), 'OKXhCSbF');
+    assert.equal(await focusName(page), 'btnCopyImgPwd');
+
+    await showMode(page, 2);
+    await chord(page, 'Alt+G');
+    await chord(page, 'Alt+C');
+    const random = await value(page, 'edtRandomPwd');
+    assert.match(random, /^[A-Za-z][A-Za-z0-9]{7}$/);
+    await waitValue(page, () => navigator.clipboard.readText(), random);
+
+    // A click in a result field selects all of it, after the field placed its caret.
+    await page.click('#edtRandomPwd', { offset: { x: 20, y: 10 } });
+    await waitValue(page, () => [document.activeElement.id, edtRandomPwd.selectionStart, edtRandomPwd.selectionEnd], ['edtRandomPwd', 0, 8]);
+    await page.click('#edtRandomPwd', { offset: { x: 20, y: 10 }, clickCount: 2 });
+    await waitValue(page, () => [edtRandomPwd.selectionStart, edtRandomPwd.selectionEnd], [0, 8]);
+  } finally {
+    await page.close();
+  }
+}
+
+// Hints: off at start but for "Show hint"; on, each control shows its own or its frame's.
+export async function hints(ctx) {
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  const hintShown = () => (Hint.hidden ? '' : Hint.textContent);
+  // The hint after the pointer came to rest on a control, or '' once the
+  // hint's time (long past) ran out without one.
+  const restOn = async (selector) => {
+    await page.mouse.move(790, 390); // off the window: no hint up
+    await waitValue(page, hintShown, '');
+    await page.hover(selector);
+    try {
+      await page.waitForFunction(() => !Hint.hidden, { timeout: 2000, polling: 20 });
+    } catch {
+      return '';
+    }
+    return page.evaluate(hintShown);
+  };
+  try {
+    assert.equal(await restOn('#edtKey1'), '', 'a hint while hints are off');
+    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part');
+    await page.click('#chkToolTip');
+    assert.equal(await restOn('#edtKey1'), 'Enter any text');
+    assert.equal(await restOn('#edtLen'), 'Number of characters in the password');
+    assert.equal(await restOn('#Label6'), 'Give a value in this range');
+    assert.equal(await restOn('#btnEnd'), 'Quit');
+    await page.keyboard.press('Shift');
+    await waitValue(page, hintShown, '');
+    assert.equal(await restOn('#Label1'), '');
+    assert.equal(await restOn('#Image1'), '');
+    assert.equal(await restOn('#TabSheet2Tab'), '');
+    // Up, it goes after its time.
+    assert.equal(await restOn('#btnImagePwd'), 'Makes a password from Key1 and Key2');
+    await waitValue(page, hintShown, '');
+    await page.click('#chkToolTip');
+    assert.equal(await restOn('#edtKey1'), '');
+    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.close();
+  }
+}
+
+// Names, roles and descriptions as a screen reader gets them.
+export async function accessibility(ctx) {
+  if (ctx.name === 'firefox') return { skip: "the driver reaches firefox's accessibility tree only through CDP, which firefox lacks" };
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    const expected = [
+      ['PageControl1', 'tablist', 'Mode 1', ''],
+      ['TabSheet1Tab', 'tab', 'Mode 1', ''], ['TabSheet2Tab', 'tab', 'Mode 2', ''],
+      ['edtKey1', 'textbox', 'Keyword1', 'Enter any text'], ['edtKey2', 'textbox', 'Keyword2', 'Enter any number'],
+      ['edtImgPwd', 'textbox', 'Password', 'The generated password is shown here'],
+      ['btnImagePwd', 'button', 'Generate', 'Makes a password from Key1 and Key2'],
+      ['btnCopyImgPwd', 'button', 'Copy', 'Copies the password to the clipboard'],
+      ['PageControl2', 'tablist', 'Settings', ''], ['TabSheet3Tab', 'tab', 'Settings', ''],
+      ['chkUpperCase', 'checkbox', 'Upper cases (A-Z)', 'Upper-case letters'],
+      ['chkLowerCase', 'checkbox', 'Lower cases (a-z)', 'Lower-case letters'],
+      ['chkNumber', 'checkbox', 'Numbers (0-9)', 'Digits'],
+      ['edtLen', 'textbox', 'Number of characters', 'Number of characters in the password'],
+      ['chkToolTip', 'checkbox', 'Show hint', 'Show a hint for each part'],
+      ['Image1', 'image', 'Kelvaro icon', ''],
+      ['btnEnd', 'button', 'Quit', 'Quit'],
+    ];
+    const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
+    const found = [];
+    const walk = (node) => {
+      if (['tablist', 'tab', 'textbox', 'button', 'checkbox', 'image', 'img'].includes(node.role)) {
+        found.push([node.role === 'img' ? 'image' : node.role, node.name || '', node.description || '']);
+      }
+      for (const child of node.children || []) walk(child);
+    };
+    walk(snapshot);
+    assert.deepEqual(found, expected.map(([, role, name, description]) => [role, name, description]));
+    assert.deepEqual(await page.$$eval('[id]', (els) => els.length > 0), true);
+  } finally {
+    await page.close();
+  }
+}
+
+// Over http, the page asks its server for itself and for nothing else.
+export async function noRequests(ctx) {
+  const server = await startServer(ctx.pageFile);
+  try {
+    const page = await openPage(ctx.browser, server.url());
+    await typeAt(page, 'Alt+1', 'abc');
+    await page.keyboard.press('Enter');
+    await waitValue(page, () => edtImgPwd.value.length, 8);
+    await page.click('#btnCopyImgPwd');
+    await page.click('#chkToolTip');
+    await page.hover('#edtKey1');
+    await page.waitForFunction(() => !Hint.hidden, { timeout: DEADLINE_MS });
+    // A second page load is a sure mark in the server's log that whatever the
+    // first one asked for has arrived.
+    await page.goto(server.url('end'), { waitUntil: 'load' });
+    await page.close();
+    assert.deepEqual(server.requests, ['/kelvaro.html', '/kelvaro.html?end']);
+  } finally {
+    await server.close();
+  }
+}
+
+// Under a Japanese browser language the hints and descriptions are the designed Japanese texts.
+export async function japaneseHints(ctx) {
+  const page = await ctx.browser.newPage();
+  try {
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+      Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
+    });
+    await page.setViewport({ width: 800, height: 400 });
+    await page.goto(ctx.fileUrl);
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1', { timeout: DEADLINE_MS });
+    await page.hover('#chkToolTip');
+    await waitValue(page, () => (Hint.hidden ? '' : [Hint.textContent, Hint.lang]), ['各部のヒントを表示する', 'ja']);
+    await page.click('#chkToolTip');
+    await page.hover('#edtLen');
+    await waitValue(page, () => (Hint.hidden ? '' : Hint.textContent), '生成されるパスワードの文字数');
+    const described = await page.evaluate(() => ['edtKey1', 'btnImagePwd', 'edtLen', 'btnEnd'].map((id) => {
+      const by = document.getElementById(document.getElementById(id).getAttribute('aria-describedby'));
+      return [by.textContent, by.lang];
+    }));
+    assert.deepEqual(described, [['任意の文字列を入力してください', 'ja'], ['Key1とKey2を元にパスワードを生成します', 'ja'],
+      ['生成されるパスワードの文字数', 'ja'], ['終了', 'ja']]);
+  } finally {
+    await page.close();
+  }
+}
+
+// An input method's text is held to the same rules once it is committed:
+// what does not fit is left out. (The driver reaches an input method in chromium only.)
+export async function inputMethod(ctx) {
+  if (ctx.name !== 'chromium') return { skip: 'the driver composes text through an input method in chromium only' };
+  const page = await openPage(ctx.browser, ctx.fileUrl);
+  try {
+    const ime = await page.createCDPSession();
+    await typeAt(page, 'Alt+1', 'a'.repeat(29));
+    await ime.send('Input.imeSetComposition', { text: 'かぎ', selectionStart: 2, selectionEnd: 2 });
+    await ime.send('Input.imeSetComposition', { text: '鍵と錠', selectionStart: 3, selectionEnd: 3 });
+    await ime.send('Input.insertText', { text: '鍵と錠' });
+    await waitValue(page, () => [edtKey1.value, edtKey1.selectionStart], [`${'a'.repeat(29)}鍵`, 30]);
+    await chord(page, 'Control+A');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.type('ab');
+    await ime.send('Input.imeSetComposition', { text: 'ｶﾞé', selectionStart: 3, selectionEnd: 3 });
+    await ime.send('Input.insertText', { text: 'ｶﾞé' });
+    await waitValue(page, () => [edtKey1.value, edtKey1.selectionStart], ['abｶﾞ', 4]);
+    await page.keyboard.type('c');
+    await waitValue(page, () => edtKey1.value, 'abｶﾞc');
+  } finally {
+    await page.close();
+  }
+}

@@ -1,0 +1,148 @@
+// What every browser test of the page needs: the browsers, a local server
+// that counts what it is asked for, the golden rows, and waits for conditions.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+// Only a failure waits this long; a loaded machine can be slow.
+export const DEADLINE_MS = Number(process.env.KELVARO_WEB_DEADLINE_MS) || 60000;
+
+export const BROWSERS = {
+  chromium: {
+    executablePath: process.env.KELVARO_CHROMIUM || '/usr/lib/chromium/chromium',
+    async launch() {
+      const profile = mkdtempSync(join(tmpdir(), 'kelvaro-chromium-'));
+      const browser = await puppeteer.launch({
+        browser: 'chrome',
+        executablePath: this.executablePath,
+        headless: true,
+        userDataDir: profile,
+        protocolTimeout: DEADLINE_MS * 2,
+        args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+          '--disable-component-update', '--disable-sync', '--lang=en-US'],
+      });
+      // Reading the clipboard back needs a grant in headless chromium.
+      try {
+        await browser.defaultBrowserContext().setPermission('*',
+          { permission: { name: 'clipboard-read' }, state: 'granted' },
+          { permission: { name: 'clipboard-write' }, state: 'granted' });
+      } catch (error) {
+        await browser.close();
+        throw error;
+      }
+      const close = browser.close.bind(browser);
+      browser.close = async () => {
+        await close();
+        rmSync(profile, { recursive: true, force: true, maxRetries: 10 });
+      };
+      return browser;
+    },
+  },
+  firefox: {
+    executablePath: process.env.KELVARO_FIREFOX || '/usr/bin/firefox-esr',
+    async launch() {
+      return puppeteer.launch({
+        browser: 'firefox',
+        executablePath: this.executablePath,
+        headless: true,
+        protocolTimeout: DEADLINE_MS * 2,
+        extraPrefsFirefox: { 'intl.accept_languages': 'en-US', 'intl.locale.requested': 'en-US' },
+      });
+    },
+  },
+};
+
+// Serves the page and nothing else, and keeps every request it gets.
+export async function startServer(pageFile) {
+  const page = readFileSync(pageFile);
+  const requests = [];
+  const server = createServer((request, response) => {
+    requests.push(request.url);
+    if (new URL(request.url, 'http://127.0.0.1').pathname === '/kelvaro.html') {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      response.end(page);
+    } else {
+      response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.end('not here');
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  return {
+    requests,
+    url: (tag = '') => `${base}/kelvaro.html${tag ? `?${tag}` : ''}`,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+export const fileUrl = (pageFile) => pathToFileURL(pageFile).href;
+
+// Opens the page in a new tab and waits until it answers: the engine is
+// loaded once the page has put the focus on the left tab strip.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  // Script errors and any report that the page's Content-Security-Policy blocked something.
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(String(error && error.message ? error.message : error)));
+  page.on('console', (message) => {
+    if (/Content.Security.Policy|securitypolicyviolation/i.test(message.text())) errors.push(message.text());
+  });
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation',
+      (event) => console.error(`securitypolicyviolation: ${event.violatedDirective} ${event.blockedURI}`));
+  });
+  page.errors = errors;
+  await page.setViewport({ width: 800, height: 400 });
+  await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
+  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1',
+    { timeout: DEADLINE_MS, polling: 20 });
+  return page;
+}
+
+// Waits until `fn` in the page returns `expected` (compared as JSON), and
+// fails with the last value seen.
+export async function waitValue(page, fn, expected, ...args) {
+  const want = JSON.stringify(expected);
+  try {
+    await page.waitForFunction(`(async () => JSON.stringify(await (${fn})(...${JSON.stringify(args)})) === ${JSON.stringify(want)})()`,
+      { timeout: DEADLINE_MS, polling: 20 });
+  } catch (error) {
+    const got = await page.evaluate(fn, ...args).catch((e) => `(unreadable: ${e.message})`);
+    throw new Error(`expected ${want}, got ${JSON.stringify(got)}`);
+  }
+}
+
+export const value = (page, id) => page.$eval(`#${id}`, (el) => el.value);
+export const focusName = (page) => page.evaluate(() => (document.activeElement ? document.activeElement.id : ''));
+
+// The golden rows: inputs and the promised outputs.
+export function goldenRows(file) {
+  const text = (s) => JSON.parse(s); // "…" with \t and \\, as JSON writes them
+  return readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#')).map((line) => {
+    const f = line.split('\t');
+    return {
+      description: f[0], upper: f[1] === '1', lower: f[2] === '1', digits: f[3] === '1', length: text(f[4]),
+      key1Hex: f[5] === '-' ? '' : f[5], key2: text(f[6]), password: f[7], key2Shown: text(f[8]),
+      lengthShown: text(f[9]), digitsAfter: f[10] === '1',
+    };
+  });
+}
+
+// The text whose code page 932 bytes are `hex`, as the system's converter
+// reads them; null when the bytes are no text a user can type.
+export function textOfCp932(hex) {
+  if (!hex) return '';
+  try {
+    const text = execFileSync('iconv', ['-f', 'CP932', '-t', 'UTF-8'], { input: Buffer.from(hex, 'hex'), stdio: ['pipe', 'pipe', 'ignore'] }).toString('utf8');
+    return /[\u0000-\u001f\u007f]/.test(text) ? null : text;
+  } catch {
+    return null;
+  }
+}

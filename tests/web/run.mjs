@@ -1,0 +1,80 @@
+#!/usr/bin/env node
+// Runs the page's browser tests: one browser instance per browser, a fresh
+// tab per case, the page over file:// and over http:// from a local server.
+//   node run.mjs --page build/web/kelvaro.html --golden tests/data/image_pwd_golden.tsv
+//                [--browser chromium|firefox]... [--only case]...
+import { existsSync } from 'node:fs';
+import { resolve } from 'node:path';
+import * as cases from './cases.mjs';
+import { BROWSERS, fileUrl, startServer } from './lib.mjs';
+
+const ORDER = ['startState', 'layout', 'smallScreen', 'accessibility', 'keyboard', 'tabOrder', 'actions', 'fieldRules',
+  'copy', 'hints', 'japaneseHints', 'inputMethod', 'noRequests', 'goldenRowsTyped'];
+
+function parseArguments(argv) {
+  const options = { page: null, golden: null, browsers: [], only: [] };
+  for (let i = 0; i < argv.length; i++) {
+    const [name, next] = [argv[i], argv[i + 1]];
+    if (name === '--page') options.page = next;
+    else if (name === '--golden') options.golden = next;
+    else if (name === '--browser') options.browsers.push(next);
+    else if (name === '--only') options.only.push(next);
+    else throw new Error(`unknown argument ${name}`);
+    i++;
+  }
+  if (!options.page || !options.golden) throw new Error('usage: run.mjs --page kelvaro.html --golden image_pwd_golden.tsv [--browser chromium|firefox]... [--only case]...');
+  if (options.browsers.length === 0) options.browsers = Object.keys(BROWSERS);
+  for (const b of options.browsers) if (!BROWSERS[b]) throw new Error(`unknown browser ${b}`);
+  for (const c of options.only) if (!ORDER.includes(c)) throw new Error(`unknown case ${c}; cases: ${ORDER.join(' ')}`);
+  return options;
+}
+
+async function main() {
+  const options = parseArguments(process.argv.slice(2));
+  const pageFile = resolve(options.page);
+  for (const file of [pageFile, options.golden]) if (!existsSync(file)) throw new Error(`no such file: ${file}`);
+  const server = await startServer(pageFile);
+  let passed = 0;
+  let failed = 0;
+  try {
+    for (const name of options.browsers) {
+      const started = Date.now();
+      let browser;
+      try {
+        browser = await BROWSERS[name].launch();
+      } catch (error) {
+        console.log(`FAIL ${name}: the browser did not start: ${error.message}`);
+        failed++;
+        continue;
+      }
+      const ctx = { browser, name, pageFile, fileUrl: fileUrl(pageFile), url: server.url, golden: options.golden };
+      for (const test of ORDER.filter((c) => options.only.length === 0 || options.only.includes(c))) {
+        const began = Date.now();
+        try {
+          const note = await cases[test](ctx);
+          const time = `[${((Date.now() - began) / 1000).toFixed(1)} s]`;
+          if (note && note.skip) {
+            console.log(`SKIP ${name} ${test}: ${note.skip}`);
+          } else {
+            console.log(`PASS ${name} ${test}${note ? ` (${note})` : ''} ${time}`);
+            passed++;
+          }
+        } catch (error) {
+          console.log(`FAIL ${name} ${test}: ${error.message}`);
+          failed++;
+        }
+      }
+      await browser.close();
+      console.log(`${name}: ${((Date.now() - started) / 1000).toFixed(1)} s`);
+    }
+  } finally {
+    await server.close();
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
+}
+
+main().catch((error) => {
+  console.error(error.message);
+  process.exitCode = 2;
+});
