@@ -510,23 +510,23 @@ export async function hints(ctx) {
   };
   try {
     assert.equal(await restOn('#edtKey1'), '', 'a hint while hints are off');
-    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part');
+    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part of the window');
     await page.click('#chkToolTip');
     assert.equal(await restOn('#edtKey1'), 'Enter any text');
     assert.equal(await restOn('#edtLen'), 'Number of characters in the password');
-    assert.equal(await restOn('#Label6'), 'Give a value in this range');
-    assert.equal(await restOn('#btnEnd'), 'Quit');
+    assert.equal(await restOn('#Label6'), 'Enter a value in this range');
+    assert.equal(await restOn('#btnEnd'), 'Quit Kelvaro');
     await page.keyboard.press('Shift');
     await waitValue(page, hintShown, '');
     assert.equal(await restOn('#Label1'), '');
     assert.equal(await restOn('#Image1'), '');
     assert.equal(await restOn('#TabSheet2Tab'), '');
     // Up, it goes after its time.
-    assert.equal(await restOn('#btnImagePwd'), 'Makes a password from Key1 and Key2');
+    assert.equal(await restOn('#btnImagePwd'), 'Make a password from Keyword1 and Keyword2');
     await waitValue(page, hintShown, '');
     await page.click('#chkToolTip');
     assert.equal(await restOn('#edtKey1'), '');
-    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part');
+    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part of the window');
     assert.deepEqual(page.errors, []);
   } finally {
     await page.close();
@@ -542,17 +542,17 @@ export async function accessibility(ctx) {
       ['PageControl1', 'tablist', 'Mode 1', ''],
       ['TabSheet1Tab', 'tab', 'Mode 1', ''], ['TabSheet2Tab', 'tab', 'Mode 2', ''],
       ['edtKey1', 'textbox', 'Keyword1', 'Enter any text'], ['edtKey2', 'textbox', 'Keyword2', 'Enter any number'],
-      ['edtImgPwd', 'textbox', 'Password', 'The generated password is shown here'],
-      ['btnImagePwd', 'button', 'Generate', 'Makes a password from Key1 and Key2'],
-      ['btnCopyImgPwd', 'button', 'Copy', 'Copies the password to the clipboard'],
+      ['edtImgPwd', 'textbox', 'Password', 'The generated password appears here'],
+      ['btnImagePwd', 'button', 'Generate', 'Make a password from Keyword1 and Keyword2'],
+      ['btnCopyImgPwd', 'button', 'Copy', 'Copy the password to the clipboard'],
       ['PageControl2', 'tablist', 'Settings', ''], ['TabSheet3Tab', 'tab', 'Settings', ''],
       ['chkUpperCase', 'checkbox', 'Upper cases (A-Z)', 'Upper-case letters'],
       ['chkLowerCase', 'checkbox', 'Lower cases (a-z)', 'Lower-case letters'],
       ['chkNumber', 'checkbox', 'Numbers (0-9)', 'Digits'],
       ['edtLen', 'textbox', 'Number of characters', 'Number of characters in the password'],
-      ['chkToolTip', 'checkbox', 'Show hint', 'Show a hint for each part'],
+      ['chkToolTip', 'checkbox', 'Show hint', 'Show a hint for each part of the window'],
       ['Image1', 'image', 'Kelvaro icon', ''],
-      ['btnEnd', 'button', 'Quit', 'Quit'],
+      ['btnEnd', 'button', 'Quit', 'Quit Kelvaro'],
     ];
     const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
     const found = [];
