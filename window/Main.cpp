@@ -175,9 +175,9 @@ void TForm1::btnImagePwdClick() {
     ReportFailures([this] {
         EndComposition();  // the password is made from the text the field shows
         BusyCursor busy;
-        const std::string lengthText = FieldBytes(*ui->edtLen);
-        const std::string keyword1 = FieldBytes(*ui->edtKey1);
-        const std::string keyword2 = FieldBytes(*ui->edtKey2);
+        const std::string lengthText = FieldTextBytes(*ui->edtLen);
+        const std::string keyword1 = FieldTextBytes(*ui->edtKey1);
+        const std::string keyword2 = FieldTextBytes(*ui->edtKey2);
         const ImagePwdResult result = MakeImagePwd(engine_, readSettings(lengthText), keyword1, keyword2);
         writeDigitsSwitch(result.digits);
         WriteField(ui->edtKey2, result.keyword2Text);
@@ -190,7 +190,7 @@ void TForm1::btnRandomPwdClick() {
     ReportFailures([this] {
         EndComposition();
         BusyCursor busy;
-        const std::string lengthText = FieldBytes(*ui->edtLen);
+        const std::string lengthText = FieldTextBytes(*ui->edtLen);
         const RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText));
         writeDigitsSwitch(result.digits);
         WriteField(ui->edtLen, result.lengthText);

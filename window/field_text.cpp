@@ -45,7 +45,7 @@ std::optional<std::string> ToCp932(const QString& text) {
 
 QString FromCp932(std::string_view bytes) { return QString::fromStdU16String(Cp932ToUtf16(bytes)); }
 
-std::string FieldBytes(const QLineEdit& edit) {
+std::string FieldTextBytes(const QLineEdit& edit) {
     const auto* limit = qobject_cast<const ByteLimitValidator*>(edit.validator());
     FieldRules rules;
     auto result = rules.ToFieldBytes(Units(edit.text()), limit ? limit->maxBytes() : kNoByteLimit);

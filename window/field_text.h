@@ -34,12 +34,7 @@ QString FromCp932(std::string_view bytes);
 // byte limit when LimitFieldBytes gave it one). Throws std::runtime_error
 // when the text holds a character the field refuses; a field limited by
 // LimitFieldBytes never does.
-// (It shares its name with the struct that FieldRules::ToFieldBytes returns,
-// which it hides by design: -Wshadow is quiet for this one declaration.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wshadow"
-std::string FieldBytes(const QLineEdit& edit);
-#pragma GCC diagnostic pop
+std::string FieldTextBytes(const QLineEdit& edit);
 
 // Keeps a line edit's text on one line, representable in code page 932 and within
 // maxBytes bytes (a double-byte character counts two; kNoByteLimit for none).

@@ -15,7 +15,7 @@
 #include "activation.h"
 
 using kelvaro::ByteLimitValidator;
-using kelvaro::FieldBytes;
+using kelvaro::FieldTextBytes;
 using kelvaro::FromCp932;
 using kelvaro::LimitFieldBytes;
 using kelvaro::Refusal;
@@ -569,11 +569,11 @@ void FieldTextTest::limitingFieldWithText() {
 void FieldTextTest::fieldBytesThrowsForUnrepresentableText() {
     QLineEdit edit;
     edit.setText("aあ");
-    QCOMPARE(QByteArray::fromStdString(FieldBytes(edit)).toHex(), QByteArray("6182a0"));
+    QCOMPARE(QByteArray::fromStdString(FieldTextBytes(edit)).toHex(), QByteArray("6182a0"));
     edit.setText("aあé");
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, FieldBytes(edit));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, FieldTextBytes(edit));
     edit.setText("a" + kEmoji);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, FieldBytes(edit));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, FieldTextBytes(edit));
 }
 
 void FieldTextTest::inputRefused_data() {

@@ -59,7 +59,7 @@ void RobustnessTest::hugePasteKeepsEveryLimit() {
     QLineEdit* target = edit(qPrintable(field));
     const QString megabyte = QString("あ1").repeated(1 << 19);  // 1 Mi characters, 1.5 MiB in code page 932
     paste(target, megabyte);
-    const std::string bytes = FieldBytes(*target);
+    const std::string bytes = FieldTextBytes(*target);
     if (limit == 0) {
         QVERIFY(bytes.empty());
     } else {
@@ -77,7 +77,7 @@ void RobustnessTest::controlAndForeignCharacters() {
     QLineEdit* key1 = edit("edtKey1");
     const QString controls = QString::fromLatin1("a\tb\x01" "c\x7f");
     key1->setText(controls);
-    QCOMPARE(FieldBytes(*key1), std::string("a\tb\x01" "c\x7f"));
+    QCOMPARE(FieldTextBytes(*key1), std::string("a\tb\x01" "c\x7f"));
     kelvaro::testing::Child<QPushButton>(*form, "btnImagePwd")->click();
     PwdEngine reference;
     QCOMPARE(edit("edtImgPwd")->text().toStdString(),
