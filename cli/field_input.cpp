@@ -52,8 +52,10 @@ std::string Hex(unsigned value) {
 // written as \xHH.
 std::string EscapeBytes(std::string_view text) {
     std::string out;
-    for (unsigned char c : text)
-        out += c < 0x20 || c >= 0x7F ? Hex(c) : std::string(1, static_cast<char>(c));
+    for (char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        out += c < 0x20 || c >= 0x7F ? Hex(c) : std::string(1, byte);
+    }
     return out;
 }
 
@@ -168,7 +170,8 @@ std::string WeakPasswordWarning(std::string_view password) {
     // password's characters in freed memory.
     bool seen[256] = {};
     int distinct = 0;
-    for (unsigned char c : password) {
+    for (char byte : password) {
+        const auto c = static_cast<unsigned char>(byte);
         distinct += seen[c] ? 0 : 1;
         seen[c] = true;
     }

@@ -30,7 +30,10 @@ public:
         }
         out_.push_back(static_cast<unsigned char>(value));
     }
-    void Signed(long value) { Number(value >= 0 ? value * 2ul : -value * 2ul - 1); }
+    // Zigzag: 0, -1, 1, -2, ... become 0, 1, 2, 3, ...
+    void Signed(long value) {
+        Number(value >= 0 ? static_cast<unsigned long>(value) * 2ul : static_cast<unsigned long>(-value) * 2ul - 1);
+    }
     const std::vector<unsigned char>& data() const { return out_; }
 
 private:
