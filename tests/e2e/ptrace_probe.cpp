@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
         std::printf("refused: %s\n", std::strerror(errno));
     }
     std::fflush(stdout);
+    // A child caught by the attach's stop may stay stopped after the detach
+    // (the kernel keeps a group stop), and a stopped process never acts on
+    // SIGTERM: continue it too, or this probe and its test wait forever.
     kill(child, SIGTERM);
+    kill(child, SIGCONT);
     waitpid(child, nullptr, 0);
     return 0;
 }
