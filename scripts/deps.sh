@@ -64,14 +64,26 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Fonts installed just now may have no cache yet; the first program to draw
+  # text would build it, and on a fresh machine that takes seconds. Build it here.
+  $sudo fc-cache
+fi
 
-# Fonts installed just now may have no cache yet; the first program to draw
-# text would build it, and on a fresh machine that takes seconds. Build it here.
-$sudo fc-cache
+# The web page's tests drive the browsers with npm's puppeteer-core, installed
+# from the committed lock file (no browser download) whenever the installed
+# copy is missing or older than the lock file: here, where installing may use
+# the network, so that the tests themselves never need it.
+if [ "$group" = test ]; then
+  web_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+  if ! [ "$web_tests/node_modules/.package-lock.json" -nt "$web_tests/package-lock.json" ]; then
+    echo "Installing the web tests' npm packages (tests/web/package-lock.json)"
+    (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  fi
+fi
