@@ -88,6 +88,16 @@ git clone --quiet --no-hardlinks "$root" "$machine/root/kelvaro"
 # X servers and D-Bus also listen on abstract sockets, which a mount namespace
 # does not separate: without it, a test on this machine and one in the new
 # machine could pick the same display and talk to each other's server.
+# Where this machine reaches the package registries through a proxy that
+# signs with a certificate authority of its own, every machine of the place
+# trusts that authority; so does the new one, for npm (node.js reads
+# NODE_EXTRA_CA_CERTS). apt fetches over plain HTTP and needs none of it.
+extra_ca=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+  cp -- "$NODE_EXTRA_CA_CERTS" "$machine/etc/kelvaro-fresh-machine-ca.crt"
+  extra_ca=(NODE_EXTRA_CA_CERTS=/etc/kelvaro-fresh-machine-ca.crt)
+fi
+
 echo "== bash scripts/test.sh, as root on the new machine"
 status=0
 unshare --mount --propagation private -- bash -euc '
@@ -95,10 +105,11 @@ unshare --mount --propagation private -- bash -euc '
   mount -t proc proc "$m/proc"
   mount -t sysfs sys "$m/sys"
   mount --rbind /dev "$m/dev"
-  exec chroot "$m" /usr/bin/env -i HOME=/root TERM=dumb CI=true \
+  shift
+  exec chroot "$m" /usr/bin/env -i HOME=/root TERM=dumb CI=true "$@" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     bash -c "cd /root/kelvaro && bash scripts/deps.sh && unshare --net bash scripts/test.sh"
-' bash "$machine" || status=$?
+' bash "$machine" "${extra_ca[@]}" || status=$?
 
 elapsed=$((SECONDS - start))
 printf '== %s after %d min %02d s (machine made, packages installed, built and tested)\n' \
