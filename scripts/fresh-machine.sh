@@ -77,7 +77,9 @@ start=$SECONDS
 echo "== Making a minbase bookworm in $machine"
 printf '   %s\n' "${sources[@]}"
 # The archive may be a dated snapshot, whose Release files have expired.
-mmdebstrap --quiet --variant=minbase --aptopt='Acquire::Check-Valid-Until "false"' \
+# iproute2 is the harness's own: it brings up loopback in the tests' network
+# namespace below (a new namespace starts with it down).
+mmdebstrap --quiet --variant=minbase --include=iproute2 --aptopt='Acquire::Check-Valid-Until "false"' \
   bookworm "$machine" "${sources[@]}"
 
 echo "== Cloning the committed HEAD"
@@ -108,7 +110,7 @@ unshare --mount --propagation private -- bash -euc '
   shift
   exec chroot "$m" /usr/bin/env -i HOME=/root TERM=dumb CI=true "$@" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c "cd /root/kelvaro && bash scripts/deps.sh && unshare --net bash scripts/test.sh"
+    bash -c "cd /root/kelvaro && bash scripts/deps.sh && unshare --net sh -c \"ip link set lo up && exec bash scripts/test.sh\""
 ' bash "$machine" "${extra_ca[@]}" || status=$?
 
 elapsed=$((SECONDS - start))
