@@ -50,7 +50,6 @@ private:
 
     std::string codeset_;
     Iconv toUtf16_;
-    Iconv fromUtf16_;
     FieldRules rules_;
 };
 

@@ -300,6 +300,33 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertTrue(result.stderr.decode().startswith(message), result.stderr)
 
+    def test_outside_text_is_shown_safely(self):
+        # Whatever kelvaro-cli repeats of its command line: control characters
+        # and bytes that are no UTF-8 as \xHH, a long text cut with its length.
+        long_option = "--" + "a" * 120000
+        cases = [
+            ("escape sequence in an option", ["image", "--\x1b]0;pwned\x07x"], {},
+             "kelvaro-cli: unknown option '--\\x1B]0;pwned\\x07x'"),
+            ("C1 control in an option", ["image", "--a\x9bb"], {}, "kelvaro-cli: unknown option '--a\\x9Bb'"),
+            ("bytes that are no UTF-8", ["image", b"--\xff\xfe"], {}, "kelvaro-cli: unknown option '--\\xFF\\xFE'"),
+            ("UTF-8 past ASCII under the C locale", ["image", "--é"], {"LC_ALL": "C"},
+             "kelvaro-cli: unknown option '--\\xC3\\xA9'"),
+            ("UTF-8 past ASCII kept", ["image", "--é"], UTF8, "kelvaro-cli: unknown option '--é'"),
+            ("a 120 KB option", ["image", long_option], {},
+             f"kelvaro-cli: unknown option '{long_option[:64]}... (120002 bytes)'"),
+            ("a long length text", ["image", "--length", "\x1b[2J" + "b" * 1000], {},
+             'passes its limit of 2 bytes in code page 932 (a double-byte character counts two): "\\x1B[2J'
+             + "b" * 60 + '... (1004 bytes)"'),
+        ]
+        for name, args, env, message in cases:
+            with self.subTest(name):
+                result = run(args, b"abc\n1\n", env or UTF8)
+                first = result.stderr.decode(errors="replace").splitlines()[0]
+                self.assertIn(result.returncode, (1, 2), result.stderr)
+                self.assertTrue(first.endswith(message) if "limit" in message else first == message, first[:300])
+                self.assertFalse(any(c < 32 and c != 10 for c in result.stderr), result.stderr[:300])
+                self.assertLess(len(result.stderr), 1000)
+
     def test_double_dash_ends_the_options(self):
         for args in (["image", "--"], ["image", "--no-digits", "--"], ["image", "--length", "--"]):
             with self.subTest(args=args):

@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "../../cli/field_input.h"
-#include "../../cli/keyword_input.h"
+#include "field_input.h"
+#include "keyword_input.h"
 #include "fuzz_check.h"
 
 namespace {
