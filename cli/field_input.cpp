@@ -133,6 +133,21 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
                 + " bytes in code page 932 (a double-byte character counts two)");
 }
 
+bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked) {
+    std::string_view rest = line.substr(checked);
+    // Converted in small pieces into a buffer that is wiped: the line is a keyword.
+    char units[64];
+    Iconv::Piece piece;
+    do {
+        char* out = units;
+        std::size_t size = sizeof units;
+        piece = toUtf16_.ConvertPiece(rest, out, size);
+    } while (piece == Iconv::Piece::kFull);
+    explicit_bzero(units, sizeof units);
+    checked = line.size() - rest.size();
+    return piece == Iconv::Piece::kNoCode;
+}
+
 bool KeywordsToFieldBytes(FieldInput& input, std::string_view keyword1, std::string_view keyword2,
                           SecretString& keyword1Bytes, SecretString& keyword2Bytes, std::string& error) {
     const struct {
