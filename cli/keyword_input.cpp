@@ -246,15 +246,20 @@ public:
 
     // Puts the terminal into the reading mode. kSignal when a signal came
     // first (a background job's SIGTTOU among them); kError with `error`
-    // set when the mode cannot be set.
-    LineEnd Enter(std::string& error) {
+    // set when the mode cannot be set. `again`: the mode was changed under
+    // the reading (a SIGSTOP, then the shell's own mode): set it again from
+    // there, without putting the first mode back in between.
+    LineEnd Enter(std::string& error, bool again = false) {
         g_caught = 0;
         g_continued = 0;
-        if (tcgetattr(tty_, &before_) != 0) {
+        termios current{};
+        if (tcgetattr(tty_, &current) != 0) {
             error = std::string("cannot read the terminal's settings (") + std::strerror(errno)
                     + "), so echo cannot be turned off: no keyword is read";
             return LineEnd::kError;
         }
+        if (!again)
+            before_ = current;
         if (tcgetpgrp(tty_) != getpgrp() && !signals_.StoppedInBackground()) {
             error = "the terminal belongs to another job, and this one is not stopped when it reads there: "
                     "run kelvaro-cli in the foreground";
@@ -277,7 +282,7 @@ public:
         const int setError = errno;
         sigprocmask(SIG_SETMASK, &signals_.blocked(), nullptr);
         if (set != 0 && setError == EINTR && g_caught != 0) {
-            g_modeSet = 0;  // stopped before anything changed
+            g_modeSet = again ? 1 : 0;  // stopped before anything changed
             return LineEnd::kSignal;
         }
         termios now{};
@@ -290,7 +295,19 @@ public:
                     + ": no keyword is read";
             return LineEnd::kError;
         }
+        mode_ = now;
         return g_caught != 0 ? LineEnd::kSignal : LineEnd::kLine;
+    }
+
+    // Whether the terminal left the reading mode: after a SIGCONT, which
+    // may end a SIGSTOP during which the shell set its own mode, or may have
+    // stopped nothing.
+    bool ModeChanged() const {
+        termios now{};
+        if (tcgetattr(tty_, &now) != 0)
+            return true;
+        return now.c_iflag != mode_.c_iflag || now.c_oflag != mode_.c_oflag || now.c_cflag != mode_.c_cflag
+               || now.c_lflag != mode_.c_lflag;
     }
 
     // Puts the terminal back as it was, dropping what is typed and unread.
@@ -310,8 +327,13 @@ public:
         for (;;) {
             if (g_caught != 0)
                 return LineEnd::kSignal;
-            if (g_continued)
+            if (g_continued) {
+                g_continued = 0;
+                // A SIGCONT that stopped nothing leaves the mode alone.
+                if (!ModeChanged())
+                    continue;
                 return LineEnd::kContinued;
+            }
             pollfd input{tty_, POLLIN, 0};
             // The caught signals arrive only here, so none is missed between
             // the check above and the wait.
@@ -349,6 +371,7 @@ private:
     int tty_;
     Signals& signals_;
     termios before_{};
+    termios mode_{};  // the reading mode as set
 };
 
 std::string Failure(LineEnd end, const char* name, int readError, bool terminal) {
@@ -379,10 +402,12 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
     Signals signals;
     Session session(tty, signals);
     std::size_t next = 0;  // the keyword asked for
+    bool again = false;    // the mode changed under the reading
     for (;;) {
         // Once for each time in the foreground: both keywords are read in one
         // reading mode, so a Keyword2 typed ahead is never shown either.
-        LineEnd end = session.Enter(error);
+        LineEnd end = session.Enter(error, again);
+        again = false;
         if (end == LineEnd::kError)
             return ReadStatus::kFailed;
         int readError = 0;
@@ -395,11 +420,15 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
             if (end == LineEnd::kLine)
                 ++next;
         }
+        if (end == LineEnd::kContinued) {
+            // Set again straight away, never by way of the first mode (echo on),
+            // and the same keyword asked for again.
+            again = true;
+            continue;
+        }
         session.Leave();
         if (end == LineEnd::kLine)
             return ReadStatus::kRead;
-        if (end == LineEnd::kContinued)
-            continue;  // the mode set again, the same keyword asked for again
         const int caught = g_caught;
         if (end == LineEnd::kSignal && IsStopSignal(caught)) {
             signals.Stop(caught);
