@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "shown_text.h"
+
 namespace kelvaro::cli {
 
 const char* const kVersion = "kelvaro-cli " KELVARO_VERSION "\n";
@@ -104,10 +106,10 @@ Arguments ParseArguments(int argc, const char* const* argv) {
             arguments.action = Arguments::Action::kHelp;
             return arguments;
         } else if (argument.starts_with("--")) {
-            return UsageError("unknown option '" + std::string(argument) + "'");
+            return UsageError("unknown option '" + ShownText(argument) + "'");
         } else if (argument.size() == 2 && argument[0] == '-' && IsLetter(argument[1])) {
             // A letter alone is no keyword worth hiding; "-5" or "-abc" may be.
-            return UsageError("unknown option '" + std::string(argument) + "'");
+            return UsageError("unknown option '" + ShownText(argument) + "'");
         } else if (argument.size() > 2 && argument[0] == '-' && IsLetter(argument[1])) {
             return UsageError("unknown option in argument " + std::to_string(i)
                               + " (the options are long ones, such as --length; keywords are never arguments)");

@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+
+#include "shown_text.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -40,58 +43,44 @@ std::size_t CountCharacters(std::string_view utf16Bytes) {
     return characters;
 }
 
-bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-std::string Hex(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "\\x%02X", value);
-    return text;
-}
-
-// Bytes that would act on a terminal, or that the locale may not show,
-// written as \xHH.
-std::string EscapeBytes(std::string_view text) {
+// A text in double quotes, built without a temporary on either side.
+std::string Enclosed(std::string_view text) {
     std::string out;
-    for (char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        out += c < 0x20 || c >= 0x7F ? Hex(c) : std::string(1, byte);
-    }
+    out.reserve(text.size() + 2);
+    out += '"';
+    out += text;
+    out += '"';
     return out;
 }
 
 }  // namespace
 
-FieldInput::FieldInput()
-    : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()), fromUtf16_(codeset_.c_str(), kUtf16) {}
+FieldInput::FieldInput() try : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()) {
+} catch (const std::runtime_error&) {
+    // The name comes from the locale's data, which the user may have made.
+    throw std::runtime_error("the C library cannot convert from the locale's encoding, "
+                             + ShownText(InputCodeset()));
+}
 
 std::string FieldInput::Quoted(std::string_view text) {
-    std::u16string units(text.size() + 4, u'\0');
-    std::string_view in = text;
-    const std::size_t bytes =
-        text.empty() ? 0 : toUtf16_.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
-    if (!text.empty() && bytes == 0)
-        return '"' + EscapeBytes(text) + '"';
-    units.resize(bytes / 2);
-    std::string out = "\"";
-    std::u16string visible;
-    const auto flush = [&] {
-        std::string_view pending(reinterpret_cast<const char*>(visible.data()), visible.size() * 2);
-        std::string converted;
-        if (fromUtf16_.Convert(pending, converted) != Iconv::Result::kDone)
-            converted = "?";
-        out += converted;
-        visible.clear();
-    };
-    for (char16_t c : units) {
-        if (IsControl(c)) {
-            flush();
-            out += Hex(c);
-        } else {
-            visible += c;
+    if (codeset_ == "UTF-8")
+        return Enclosed(ShownText(text, true));
+    // Escaped as UTF-8, then back in the locale's encoding for the terminal.
+    try {
+        Iconv toUtf8("UTF-8", codeset_.c_str());
+        Iconv back(codeset_.c_str(), "UTF-8");
+        std::string utf8;
+        std::string local;
+        std::string_view in = text;
+        if (toUtf8.Convert(in, utf8) == Iconv::Result::kDone) {
+            const std::string shown = ShownText(utf8, true);
+            std::string_view escaped = shown;
+            if (back.Convert(escaped, local) == Iconv::Result::kDone)
+                return Enclosed(local);
         }
+    } catch (const std::runtime_error&) {
     }
-    flush();
-    return out + '"';
+    return Enclosed(ShownText(text, false));
 }
 
 std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const Field& field, std::string& error) {
@@ -118,7 +107,7 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
         const std::size_t at = CountCharacters(part);
         part.resize(part.capacity());
         explicit_bzero(part.data(), part.size());
-        return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " + codeset_
+        return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " + ShownText(codeset_)
                     + " text (the locale's encoding)");
     }
     units.resize(bytes / 2);
@@ -142,6 +131,21 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
     }
     return fail(name + " is too long: " + at + " passes its limit of " + std::to_string(field.maxBytes)
                 + " bytes in code page 932 (a double-byte character counts two)");
+}
+
+bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked) {
+    std::string_view rest = line.substr(checked);
+    // Converted in small pieces into a buffer that is wiped: the line is a keyword.
+    char units[64];
+    Iconv::Piece piece;
+    do {
+        char* out = units;
+        std::size_t size = sizeof units;
+        piece = toUtf16_.ConvertPiece(rest, out, size);
+    } while (piece == Iconv::Piece::kFull);
+    explicit_bzero(units, sizeof units);
+    checked = line.size() - rest.size();
+    return piece == Iconv::Piece::kNoCode;
 }
 
 bool KeywordsToFieldBytes(FieldInput& input, std::string_view keyword1, std::string_view keyword2,

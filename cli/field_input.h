@@ -42,6 +42,13 @@ public:
     // that is not secret is quoted, its control characters made visible.
     std::optional<std::string> ToFieldBytes(std::string_view text, const Field& field, std::string& error);
 
+    // Whether `line`, the start of a line still being read, holds a byte
+    // sequence that is not valid in the locale's encoding, so that no end of
+    // the line can make it a field's text (a sequence cut short at its end
+    // may still be finished). `checked` is how much of `line` is known to be
+    // valid whole characters: 0 for a new line, then left to this function.
+    bool HasInvalidSequence(std::string_view line, std::size_t& checked);
+
     // The locale's encoding, as the C library names it.
     const std::string& codeset() const { return codeset_; }
 
@@ -50,7 +57,6 @@ private:
 
     std::string codeset_;
     Iconv toUtf16_;
-    Iconv fromUtf16_;
     FieldRules rules_;
 };
 

@@ -38,7 +38,7 @@ int RunImage(const Arguments& arguments) {
         return Fail(error);
 
     Keywords keywords;
-    if (ReadKeywords(keywords, error) != ReadStatus::kRead)
+    if (ReadKeywords(keywords, input, error) != ReadStatus::kRead)
         return Fail(error);
     SecretString keyword1Bytes;
     SecretString keyword2Bytes;

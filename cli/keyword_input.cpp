@@ -17,7 +17,7 @@
 namespace kelvaro::cli {
 namespace {
 
-enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kSignal, kContinued };
+enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kSignal, kContinued, kCut, kCrAlone };
 
 // Takes the bytes of one line into `line`; a CR right before the LF belongs
 // to the line end. Past the line's capacity the rest of the line is read
@@ -46,22 +46,53 @@ private:
     bool tooLong_ = false;
 };
 
-LineEnd ReadLine(int fd, SecretLine& line, int& readError) {
-    LineTaker taker(line);
-    // One byte at a time, so that nothing after the line is consumed.
+// Reads one line of a pipe or file, one byte at a time so that nothing after
+// it is consumed, and stops at the first byte that settles the answer: past
+// the line's capacity (kTooLong), a NUL or a sequence the locale's encoding
+// does not have (kCut: the line as read, which the field refuses), or a CR
+// that no LF follows (kCrAlone). Nothing is left for anyone else to read
+// here, so the rest of such a line is not read.
+LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readError) {
+    line.Wipe();
+    std::size_t checked = 0;
+    bool afterCr = false;
+    // The byte read is the keyword's too.
+    char c = 0;
+    const struct Wiper {
+        char& byte;
+        ~Wiper() { explicit_bzero(&byte, sizeof byte); }
+    } wiper{c};
     for (;;) {
-        char c;
         const ssize_t n = read(fd, &c, 1);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // A non-blocking input: wait for the writer.
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
+                readError = errno;
+                return LineEnd::kError;
+            }
+            continue;
+        }
         if (n < 0) {
             readError = errno;
             return LineEnd::kError;
         }
         if (n == 0)
-            return LineEnd::kEndOfInput;
-        if (taker.Take(c))
-            return taker.tooLong() ? LineEnd::kTooLong : LineEnd::kLine;
+            return afterCr ? LineEnd::kCrAlone : LineEnd::kEndOfInput;
+        if (c == '\n') {
+            if (afterCr)
+                line.DropLast();
+            return LineEnd::kLine;
+        }
+        if (afterCr)
+            return LineEnd::kCrAlone;
+        if (!line.Append(c))
+            return LineEnd::kTooLong;
+        afterCr = c == '\r';
+        if (c == '\0' || input.HasInvalidSequence(line.view(), checked))
+            return LineEnd::kCut;
     }
 }
 
@@ -215,15 +246,20 @@ public:
 
     // Puts the terminal into the reading mode. kSignal when a signal came
     // first (a background job's SIGTTOU among them); kError with `error`
-    // set when the mode cannot be set.
-    LineEnd Enter(std::string& error) {
+    // set when the mode cannot be set. `again`: the mode was changed under
+    // the reading (a SIGSTOP, then the shell's own mode): set it again from
+    // there, without putting the first mode back in between.
+    LineEnd Enter(std::string& error, bool again = false) {
         g_caught = 0;
         g_continued = 0;
-        if (tcgetattr(tty_, &before_) != 0) {
+        termios current{};
+        if (tcgetattr(tty_, &current) != 0) {
             error = std::string("cannot read the terminal's settings (") + std::strerror(errno)
                     + "), so echo cannot be turned off: no keyword is read";
             return LineEnd::kError;
         }
+        if (!again)
+            before_ = current;
         if (tcgetpgrp(tty_) != getpgrp() && !signals_.StoppedInBackground()) {
             error = "the terminal belongs to another job, and this one is not stopped when it reads there: "
                     "run kelvaro-cli in the foreground";
@@ -246,7 +282,7 @@ public:
         const int setError = errno;
         sigprocmask(SIG_SETMASK, &signals_.blocked(), nullptr);
         if (set != 0 && setError == EINTR && g_caught != 0) {
-            g_modeSet = 0;  // stopped before anything changed
+            g_modeSet = again ? 1 : 0;  // stopped before anything changed
             return LineEnd::kSignal;
         }
         termios now{};
@@ -259,7 +295,19 @@ public:
                     + ": no keyword is read";
             return LineEnd::kError;
         }
+        mode_ = now;
         return g_caught != 0 ? LineEnd::kSignal : LineEnd::kLine;
+    }
+
+    // Whether the terminal left the reading mode: after a SIGCONT, which
+    // may end a SIGSTOP during which the shell set its own mode, or may have
+    // stopped nothing.
+    bool ModeChanged() const {
+        termios now{};
+        if (tcgetattr(tty_, &now) != 0)
+            return true;
+        return now.c_iflag != mode_.c_iflag || now.c_oflag != mode_.c_oflag || now.c_cflag != mode_.c_cflag
+               || now.c_lflag != mode_.c_lflag;
     }
 
     // Puts the terminal back as it was, dropping what is typed and unread.
@@ -279,8 +327,13 @@ public:
         for (;;) {
             if (g_caught != 0)
                 return LineEnd::kSignal;
-            if (g_continued)
+            if (g_continued) {
+                g_continued = 0;
+                // A SIGCONT that stopped nothing leaves the mode alone.
+                if (!ModeChanged())
+                    continue;
                 return LineEnd::kContinued;
+            }
             pollfd input{tty_, POLLIN, 0};
             // The caught signals arrive only here, so none is missed between
             // the check above and the wait.
@@ -318,6 +371,7 @@ private:
     int tty_;
     Signals& signals_;
     termios before_{};
+    termios mode_{};  // the reading mode as set
 };
 
 std::string Failure(LineEnd end, const char* name, int readError, bool terminal) {
@@ -326,8 +380,12 @@ std::string Failure(LineEnd end, const char* name, int readError, bool terminal)
         return std::string("end of input before the end of ") + name
                + (terminal ? "" : " (the keywords are the first two lines of standard input, each ending in a line end)");
     case LineEnd::kTooLong:
-        return std::string(name) + " is too long: over " + std::to_string(SecretLine::kCapacity)
-               + " bytes (its line was read to the end and dropped)";
+        return std::string(name) + " is too long: over " + std::to_string(SecretLine::kCapacity) + " bytes"
+               + (terminal ? " (its line was read to the end and dropped)" : " (standard input was read no further)");
+    case LineEnd::kCrAlone:
+        return std::string(name) + "'s line holds a carriage return (CR) with no line feed (LF) after it: the input "
+               "seems to use CR line ends; the keywords are the first two lines of standard input, each ending in "
+               "LF or CR LF";
     case LineEnd::kError:
         return std::string("cannot read ") + name + " from " + (terminal ? "the terminal" : "standard input") + ": "
                + std::strerror(readError);
@@ -344,10 +402,12 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
     Signals signals;
     Session session(tty, signals);
     std::size_t next = 0;  // the keyword asked for
+    bool again = false;    // the mode changed under the reading
     for (;;) {
         // Once for each time in the foreground: both keywords are read in one
         // reading mode, so a Keyword2 typed ahead is never shown either.
-        LineEnd end = session.Enter(error);
+        LineEnd end = session.Enter(error, again);
+        again = false;
         if (end == LineEnd::kError)
             return ReadStatus::kFailed;
         int readError = 0;
@@ -360,11 +420,15 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
             if (end == LineEnd::kLine)
                 ++next;
         }
+        if (end == LineEnd::kContinued) {
+            // Set again straight away, never by way of the first mode (echo on),
+            // and the same keyword asked for again.
+            again = true;
+            continue;
+        }
         session.Leave();
         if (end == LineEnd::kLine)
             return ReadStatus::kRead;
-        if (end == LineEnd::kContinued)
-            continue;  // the mode set again, the same keyword asked for again
         const int caught = g_caught;
         if (end == LineEnd::kSignal && IsStopSignal(caught)) {
             signals.Stop(caught);
@@ -382,24 +446,31 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
     }
 }
 
-ReadStatus ReadLines(int fd, Keywords& keywords, std::string& error) {
+ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string& error) {
     const Prompted lines[] = {{"Keyword1", "", &keywords.keyword1}, {"Keyword2", "", &keywords.keyword2}};
-    for (const Prompted& p : lines) {
+    const Field* fields[] = {&kKeyword1, &kKeyword2};
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
         int readError = 0;
-        const LineEnd end = ReadLine(fd, *p.line, readError);
-        if (end != LineEnd::kLine) {
-            keywords.keyword1.Wipe();
-            keywords.keyword2.Wipe();
-            error = Failure(end, p.name, readError, false);
-            return ReadStatus::kFailed;
+        const LineEnd end = ReadInputLine(fd, *lines[i].line, input, readError);
+        if (end == LineEnd::kLine)
+            continue;
+        if (end == LineEnd::kCut) {
+            // The field says why, as for a whole line; it cannot take it.
+            if (input.ToFieldBytes(lines[i].line->view(), *fields[i], error))
+                error = std::string(lines[i].name) + ": not a text the field can hold";
+        } else {
+            error = Failure(end, lines[i].name, readError, false);
         }
+        keywords.keyword1.Wipe();
+        keywords.keyword2.Wipe();
+        return ReadStatus::kFailed;
     }
     return ReadStatus::kRead;
 }
 
-ReadStatus ReadKeywords(Keywords& keywords, std::string& error) {
+ReadStatus ReadKeywords(Keywords& keywords, FieldInput& input, std::string& error) {
     if (!isatty(STDIN_FILENO))
-        return ReadLines(STDIN_FILENO, keywords, error);
+        return ReadLines(STDIN_FILENO, keywords, input, error);
     const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0) {
         error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "field_input.h"
 #include "secret.h"
 
 namespace kelvaro::cli {
@@ -19,12 +20,15 @@ enum class ReadStatus { kRead, kFailed };
 // itself (/dev/tty), read as a line without echo; see ReadFromTerminal.
 // Otherwise reads the first two lines of standard input, see ReadLines. On
 // kFailed, `error` holds one line saying why.
-ReadStatus ReadKeywords(Keywords& keywords, std::string& error);
+ReadStatus ReadKeywords(Keywords& keywords, FieldInput& input, std::string& error);
 
 // The first two lines of `fd`, each ending in LF or CR LF, and nothing
-// after them. A line longer than SecretLine::kCapacity is read to its end
-// and refused.
-ReadStatus ReadLines(int fd, Keywords& keywords, std::string& error);
+// after them, one byte at a time (a non-blocking `fd` is waited on). A line
+// is refused, and nothing more read, at the first byte that settles it:
+// the one past SecretLine::kCapacity, a NUL, the end of a sequence that is
+// not valid in the locale's encoding (`input` says which and gives the
+// field's message), or a CR with no LF after it.
+ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string& error);
 
 // Asks for both keywords on the terminal `tty`, the way readpassphrase(3)
 // does, but refusing an over-long line rather than cutting it:

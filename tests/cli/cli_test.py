@@ -139,7 +139,12 @@ class BadInputTest(unittest.TestCase):
         ("after a double-byte character", [], "Zq7あ".encode() + b"\xff\n1\n", "Keyword1: character 5 is not valid UTF-8"),
         ("past U+10FFFF", [], b"abc\nZq7\xf4\x90\x80\x80\n", "Keyword2: character 4 is not valid UTF-8 text"),
         ("NUL", [], b"Zq7\x00x\n1\n", "Keyword1: character 4 is a NUL character"),
-        ("CR inside the line", [], "Zq7\rx\n1\n", "Keyword1: character 4 is a line break"),
+        ("CR inside the line", [], "Zq7\rx\n1\n", "Keyword1's line holds a carriage return (CR) with no line feed"),
+        # CR line ends are named, not taken for a missing line end.
+        ("CR line ends", [], "hello\r123\r", "Keyword1's line holds a carriage return (CR) with no line feed (LF) "
+         "after it: the input seems to use CR line ends"),
+        ("CR at the end of input", [], "hello\r", "Keyword1's line holds a carriage return (CR) with no line feed"),
+        ("CR line end after Keyword2", [], "hello\n123\r", "Keyword2's line holds a carriage return (CR)"),
         ("no input", [], "", "end of input before the end of Keyword1"),
         ("one line", [], "Zq7\n", "end of input before the end of Keyword2"),
         ("second line without a line end", [], "abc\nZq71", "end of input before the end of Keyword2"),
@@ -160,18 +165,79 @@ class BadInputTest(unittest.TestCase):
                 # Nothing that acts on a terminal.
                 self.assertFalse(any(ord(c) < 32 and c != "\n" for c in stderr), repr(stderr))
 
-    def test_long_line_is_read_to_its_end(self):
-        # The over-long Keyword1's line is consumed whole: the next run on the
-        # same input starts after it, not in its middle.
-        with tempfile.TemporaryFile() as f:
-            f.write(b"a" * 5000 + b"echo LEAKED\nabc\n12345\n")
-            f.seek(0)
-            first = subprocess.run([CLI, "image"], stdin=f, capture_output=True, env={**os.environ, **UTF8}, timeout=60)
-            second = subprocess.run([CLI, "image"], stdin=f, capture_output=True, env={**os.environ, **UTF8}, timeout=60)
-        self.assertEqual(first.returncode, 1)
-        self.assertIn(b"Keyword1 is too long: over 1024 bytes", first.stderr)
-        self.assertNotIn(b"LEAKED", first.stderr)
-        self.assertEqual((second.returncode, second.stdout), (0, b"OCaWkicy\n"), second.stderr)
+    def test_reading_stops_at_the_byte_that_settles_the_answer(self):
+        # From a file or a pipe nothing is left for anyone, so a line is read
+        # only up to the first byte that decides the refusal, never beyond.
+        # name, input, bytes read, message
+        long_line = b"a" * 5000 + b"echo LEAKED\nabc\n12345\n"
+        cases = [
+            ("past the line's capacity", long_line, 1025, "Keyword1 is too long: over 1024 bytes"),
+            ("a NUL", b"ab\x00" + b"c" * 5000 + b"\n1\n", 3, "Keyword1: character 3 is a NUL character"),
+            ("a byte that is no UTF-8", b"ab\xffc\n1\n", 3, "Keyword1: character 3 is not valid UTF-8 text"),
+            ("a sequence cut by ASCII", "Zq7あ".encode() + b"\xe3a" + b"c" * 5000 + b"\n1\n", 8,
+             "Keyword1: character 5 is not valid UTF-8 text"),
+            ("a CR not before LF", b"abc\r1\n2\n", 5, "Keyword1's line holds a carriage return (CR)"),
+            ("Keyword2 past its line's capacity", b"abc\n" + b"1" * 5000 + b"\n", 4 + 1025,
+             "Keyword2 is too long: over 1024 bytes"),
+            ("a NUL in Keyword2", b"abc\n\x00" + b"1" * 5000 + b"\n", 5, "Keyword2: character 1 is a NUL"),
+        ]
+        for name, data, used, message in cases:
+            with self.subTest(name):
+                # A file: its offset, shared with the child, says what was read.
+                with tempfile.TemporaryFile() as f:
+                    f.write(data)
+                    f.seek(0)
+                    result = subprocess.run([CLI, "image"], stdin=f, capture_output=True,
+                                            env={**os.environ, **UTF8}, timeout=60)
+                    self.assertEqual(f.tell(), used)
+                self.assertEqual((result.returncode, result.stdout), (1, b""))
+                self.assertIn(message, result.stderr.decode())
+                # A pipe: what is left in it is what was not read.
+                read_end, write_end = os.pipe()
+                os.write(write_end, data)
+                os.close(write_end)
+                result = subprocess.run([CLI, "image"], stdin=read_end, capture_output=True,
+                                        env={**os.environ, **UTF8}, timeout=60)
+                left = b""
+                while chunk := os.read(read_end, 65536):
+                    left += chunk
+                os.close(read_end)
+                self.assertEqual(left, data[used:])
+                self.assertIn(message, result.stderr.decode())
+
+    def test_endless_input_ends(self):
+        # Nothing but NULs, for ever: refused at the first one.
+        with open("/dev/zero", "rb") as zero:
+            result = subprocess.run([CLI, "image"], stdin=zero, capture_output=True, env={**os.environ, **UTF8},
+                                    timeout=60)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr,
+                         b"kelvaro-cli: Keyword1: character 1 is a NUL character, which the field cannot hold\n")
+
+    def test_non_blocking_input_is_waited_on(self):
+        import fcntl
+        read_end, write_end = os.pipe()
+        fcntl.fcntl(read_end, fcntl.F_SETFL, fcntl.fcntl(read_end, fcntl.F_GETFL) | os.O_NONBLOCK)
+        process = subprocess.Popen([CLI, "image"], stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env={**os.environ, **UTF8})
+        os.close(read_end)
+        # The keywords come only once the program waits for them (asleep), or
+        # after it gave up on the empty pipe.
+        while process.poll() is None:
+            try:
+                with open(f"/proc/{process.pid}/stat") as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "S":
+                        break
+            except FileNotFoundError:
+                break
+        try:
+            os.write(write_end, b"hello\n")
+            os.write(write_end, b"123\n")
+        except BrokenPipeError:
+            pass
+        os.close(write_end)
+        stdout, stderr = process.communicate(timeout=60)
+        self.assertEqual((process.returncode, stdout, stderr), (0, b"MhMwxZvZ\n", b""))
 
     def test_weak_password_is_made_with_a_warning(self):
         # Keyword1 texts whose password repeats one character for every
@@ -299,6 +365,33 @@ class CommandLineTest(unittest.TestCase):
                 result = run(args, b"abc\n1\n")
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertTrue(result.stderr.decode().startswith(message), result.stderr)
+
+    def test_outside_text_is_shown_safely(self):
+        # Whatever kelvaro-cli repeats of its command line: control characters
+        # and bytes that are no UTF-8 as \xHH, a long text cut with its length.
+        long_option = "--" + "a" * 120000
+        cases = [
+            ("escape sequence in an option", ["image", "--\x1b]0;pwned\x07x"], {},
+             "kelvaro-cli: unknown option '--\\x1B]0;pwned\\x07x'"),
+            ("C1 control in an option", ["image", "--a\x9bb"], {}, "kelvaro-cli: unknown option '--a\\x9Bb'"),
+            ("bytes that are no UTF-8", ["image", b"--\xff\xfe"], {}, "kelvaro-cli: unknown option '--\\xFF\\xFE'"),
+            ("UTF-8 past ASCII under the C locale", ["image", "--é"], {"LC_ALL": "C"},
+             "kelvaro-cli: unknown option '--\\xC3\\xA9'"),
+            ("UTF-8 past ASCII kept", ["image", "--é"], UTF8, "kelvaro-cli: unknown option '--é'"),
+            ("a 120 KB option", ["image", long_option], {},
+             f"kelvaro-cli: unknown option '{long_option[:64]}... (120002 bytes)'"),
+            ("a long length text", ["image", "--length", "\x1b[2J" + "b" * 1000], {},
+             'passes its limit of 2 bytes in code page 932 (a double-byte character counts two): "\\x1B[2J'
+             + "b" * 60 + '... (1004 bytes)"'),
+        ]
+        for name, args, env, message in cases:
+            with self.subTest(name):
+                result = run(args, b"abc\n1\n", env or UTF8)
+                first = result.stderr.decode(errors="replace").splitlines()[0]
+                self.assertIn(result.returncode, (1, 2), result.stderr)
+                self.assertTrue(first.endswith(message) if "limit" in message else first == message, first[:300])
+                self.assertFalse(any(c < 32 and c != 10 for c in result.stderr), result.stderr[:300])
+                self.assertLess(len(result.stderr), 1000)
 
     def test_double_dash_ends_the_options(self):
         for args in (["image", "--"], ["image", "--no-digits", "--"], ["image", "--length", "--"]):

@@ -249,6 +249,44 @@ class JobControlTest(unittest.TestCase):
                     self.assertNotIn(KEYWORD1.encode(), s.screen[since:])
                     self.assert_shell_clean(end)
 
+    def test_stray_continue(self):
+        # SIGCONT while kelvaro-cli is not stopped: the terminal's mode is
+        # never changed (no moment with echo on), the prompt not repeated,
+        # and the keyword typed right after is read unseen. The preloaded
+        # library logs each tcgetattr and tcsetattr call.
+        for at in ("Keyword1", "Keyword2"):
+            with self.subTest(at=at):
+                self.fresh_shell()
+                s = self.shell
+                log = os.path.join(self.folder.name, f"calls-{at}")
+                since = s.command(f'KELVARO_TEST_LOG={log} LD_PRELOAD="$SHIM" "$CLI" image')
+                s.wait_for("Keyword1: ", since)
+                pid = s.cli_pid()
+                if at == "Keyword2":
+                    s.type(KEYWORD1 + "\r")
+                    s.wait_for("Keyword2 \\(a number\\): ", since)
+                asked = len(s.screen)
+
+                def calls():
+                    with open(log) as f:
+                        return f.read().split()
+
+                before = calls()
+                os.kill(pid, signal.SIGCONT)
+                # Seen once the program has looked at the terminal's mode.
+                s.wait_until(lambda: len(calls()) > len(before), "a look at the terminal after SIGCONT")
+                s.type((KEYWORD1 + "\r" if at == "Keyword1" else "") + KEYWORD2 + "\r")
+                end = s.wait_for(PASSWORD + r"\r?\n", since)
+                s.wait_for(re.escape(PROMPT), end)
+                after = calls()
+                # One tcsetattr to set the reading mode, one to put it back.
+                self.assertEqual(after.count("tcsetattr"), 2, after)
+                self.assertEqual(after[len(before):].count("tcsetattr"), 1, after)
+                self.assertNotIn(b"Keyword1: ", s.screen[asked:])
+                self.assertNotIn(KEYWORD1.encode(), s.screen[since:])
+                self.assertNotIn(KEYWORD2.encode(), s.screen[asked:].replace(PASSWORD.encode(), b""))
+                self.assertEqual(s.stty(), self.before)
+
     def test_background_start(self):
         # Started with &: stopped when it reaches for the terminal, without
         # touching the foreground's settings; fg asks and makes the password.

@@ -1,8 +1,12 @@
 // Preloaded into kelvaro-cli by the job-control test: makes tcgetattr or
 // tcsetattr (named by KELVARO_TEST_FAIL) fail with EIO, as on a terminal
-// that is hung up or is no terminal, so that the refusal can be seen.
+// that is hung up or is no terminal, so that the refusal can be seen; and
+// writes one line for each call (its name) to the file KELVARO_TEST_LOG
+// names, so that the test sees every change of the terminal's mode.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,9 +19,23 @@ bool Fails(const char* name) {
     return which && std::strcmp(which, name) == 0;
 }
 
+void Log(const char* line) {
+    const char* path = std::getenv("KELVARO_TEST_LOG");
+    if (!path)
+        return;
+    const int saved = errno;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        (void)!write(fd, line, std::strlen(line));
+        close(fd);
+    }
+    errno = saved;
+}
+
 }  // namespace
 
 extern "C" int tcgetattr(int fd, struct termios* mode) {
+    Log("tcgetattr\n");
     if (Fails("tcgetattr")) {
         errno = EIO;
         return -1;
@@ -27,6 +45,7 @@ extern "C" int tcgetattr(int fd, struct termios* mode) {
 }
 
 extern "C" int tcsetattr(int fd, int when, const struct termios* mode) {
+    Log("tcsetattr\n");
     if (Fails("tcsetattr")) {
         errno = EIO;
         return -1;

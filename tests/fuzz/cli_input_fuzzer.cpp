@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "../../cli/field_input.h"
-#include "../../cli/keyword_input.h"
+#include "field_input.h"
+#include "keyword_input.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -52,29 +53,54 @@ std::optional<std::string> ModelField(std::string_view line, std::size_t maxByte
     return bytes;
 }
 
+// Whether UTF-8 `text` holds a sequence that is invalid before its end (one
+// only cut short at the end could still be finished).
+bool InvalidBeforeEnd(std::string_view text) {
+    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+    CHECK(cd != reinterpret_cast<iconv_t>(-1));
+    std::string out(text.size() * 4 + 16, '\0');
+    char* in = const_cast<char*>(text.data());
+    std::size_t inLeft = text.size();
+    char* dst = out.data();
+    std::size_t dstLeft = out.size();
+    const bool invalid = iconv(cd, &in, &inLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) && errno == EILSEQ;
+    iconv_close(cd);
+    return invalid;
+}
+
 // The model's split: the first two lines, or why there are not two.
 struct ModelLines {
     bool read = false;
     std::string_view failedAt;  // "Keyword1" or "Keyword2"
     bool tooLong = false;
+    std::size_t used = 0;  // the bytes read, on a failure too
     std::string_view keyword1, keyword2;
 };
 
 ModelLines SplitLines(std::string_view input) {
     ModelLines model;
+    const char* const start = input.data();
     for (std::string_view name : {std::string_view("Keyword1"), std::string_view("Keyword2")}) {
-        const std::size_t end = input.find('\n');
-        if (end == std::string_view::npos) {
+        // Reading stops at the first byte that settles a refusal: past the
+        // capacity, a NUL, an invalid sequence, a byte after a CR but LF.
+        std::size_t i = 0;
+        for (; i < input.size() && input[i] != '\n'; ++i) {
+            const bool afterCr = i > 0 && input[i - 1] == '\r';
+            if (afterCr || i == kelvaro::cli::SecretLine::kCapacity || input[i] == '\0'
+                || InvalidBeforeEnd(input.substr(0, i + 1))) {
+                model.failedAt = name;
+                model.tooLong = !afterCr && i == kelvaro::cli::SecretLine::kCapacity;
+                model.used = static_cast<std::size_t>(input.data() - start) + i + 1;
+                return model;
+            }
+        }
+        if (i == input.size()) {
             model.failedAt = name;
+            model.used = static_cast<std::size_t>(input.data() + i - start);
             return model;
         }
-        std::string_view line = input.substr(0, end);
-        input.remove_prefix(end + 1);
-        if (line.size() > kelvaro::cli::SecretLine::kCapacity) {
-            model.failedAt = name;
-            model.tooLong = true;
-            return model;
-        }
+        std::string_view line = input.substr(0, i);
+        input.remove_prefix(i + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         (name == "Keyword1" ? model.keyword1 : model.keyword2) = line;
@@ -109,14 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(lseek(fd, 0, SEEK_SET) == 0);
     kelvaro::cli::Keywords keywords;
     std::string error;
-    const kelvaro::cli::ReadStatus status = kelvaro::cli::ReadLines(fd, keywords, error);
+    kelvaro::cli::FieldInput fields;
+    const kelvaro::cli::ReadStatus status = kelvaro::cli::ReadLines(fd, keywords, fields, error);
     const ModelLines model = SplitLines(input);
     CHECK((status == kelvaro::cli::ReadStatus::kRead) == model.read);
     if (!model.read) {
+        // Not a byte past the one that settled the refusal.
+        CHECK(lseek(fd, 0, SEEK_CUR) == static_cast<off_t>(model.used));
         close(fd);
         CheckMessage(error);
         CHECK(error.find(model.failedAt) != std::string::npos);
-        CHECK((error.find("too long") != std::string::npos) == model.tooLong);
+        CHECK((error.find("bytes (standard input was read no further)") != std::string::npos) == model.tooLong);
         return 0;
     }
     // Nothing after the second line was read.
@@ -127,7 +156,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(keywords.keyword1.view() == model.keyword1);
     CHECK(keywords.keyword2.view() == model.keyword2);
 
-    kelvaro::cli::FieldInput fields;
     kelvaro::cli::SecretString keyword1, keyword2;
     const bool converted = kelvaro::cli::KeywordsToFieldBytes(fields, keywords.keyword1.view(), keywords.keyword2.view(),
                                                              keyword1, keyword2, error);
