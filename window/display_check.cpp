@@ -131,18 +131,18 @@ XauthorityFault CheckXauthority(const std::string& path) {
     if (path.empty()) return {false, ""};
     const std::string shown = "XAUTHORITY '" + ShownText(path) + "'";
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return {false, shown + " " + std::strerror(errno)};
+    if (stat(path.c_str(), &info) != 0) return {false, shown + ": " + std::strerror(errno)};
     if (S_ISDIR(info.st_mode)) return {true, shown + " is a directory"};
     if (!S_ISREG(info.st_mode)) return {true, shown + " is not a regular file"};
     if (info.st_size > kMaxXauthorityBytes) return {true, shown + " is larger than 1 MiB"};
     // Entries: a 16-bit family, then address, display number, name and data,
     // each a 16-bit big-endian length and that many bytes.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {false, shown + " " + std::strerror(errno)};
+    if (fd < 0) return {false, shown + ": " + std::strerror(errno)};
     std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
     const ssize_t got = read(fd, bytes.data(), bytes.size());
     close(fd);
-    if (got < 0) return {false, shown + " " + std::strerror(errno)};
+    if (got < 0) return {false, shown + ": " + std::strerror(errno)};
     bytes.resize(static_cast<std::size_t>(got));
     std::size_t at = 0;
     while (at < bytes.size()) {
