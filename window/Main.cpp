@@ -9,12 +9,16 @@
 #include <QTabBar>
 #include <QToolTip>
 
+#include <initializer_list>
+#include <vector>
+
 #include "application.h"
 #include "field_click.h"
 #include "field_text.h"
 #include "hints.h"
 #include "kelvaro/composer.h"
 #include "kelvaro/image_pwd.h"
+#include "kelvaro/wipe.h"
 #include "keyboard.h"
 #include "refusal_tip.h"
 #include "secret_selection.h"
@@ -61,11 +65,33 @@ void GrowToFitText(const QWidget* window) {
     }
 }
 
+// Empties a text the program made. Its characters are overwritten first
+// unless the field now shares them: what a field holds is the toolkit's.
+void WipeText(QString& text) {
+    if (text.isDetached()) WipeBytes(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text = QString();
+}
+
 // Writing the same text again would still reset the caret and selection.
 void WriteField(QLineEdit* field, std::string_view bytes) {
-    const QString text = FromCp932(bytes);
+    QString text = FromCp932(bytes);
     if (field->text() != text) field->setText(text);
+    WipeText(text);
 }
+
+// Wipes the texts of a result when the action ends, on every path out.
+class WipeOnExit {
+public:
+    explicit WipeOnExit(std::initializer_list<std::string*> texts) : texts_(texts) {}
+    ~WipeOnExit() {
+        for (std::string* text : texts_) Wipe(*text);
+    }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    std::vector<std::string*> texts_;
+};
 
 // Puts the whole text of a result field on the clipboard. A password is a
 // secret: clipboard managers are asked to keep no history of it, while
@@ -175,10 +201,12 @@ void TForm1::btnImagePwdClick() {
     ReportFailures([this] {
         EndComposition();  // the password is made from the text the field shows
         BusyCursor busy;
-        const std::string lengthText = FieldTextBytes(*ui->edtLen);
-        const std::string keyword1 = FieldTextBytes(*ui->edtKey1);
-        const std::string keyword2 = FieldTextBytes(*ui->edtKey2);
-        const ImagePwdResult result = MakeImagePwd(engine_, readSettings(lengthText), keyword1, keyword2);
+        const SecretString lengthText(FieldTextBytes(*ui->edtLen));
+        const SecretString keyword1(FieldTextBytes(*ui->edtKey1));
+        const SecretString keyword2(FieldTextBytes(*ui->edtKey2));
+        ImagePwdResult result =
+            MakeImagePwd(engine_, readSettings(lengthText.get()), keyword1.get(), keyword2.get());
+        const WipeOnExit wipe{&result.password, &result.keyword2Text, &result.lengthText};
         writeDigitsSwitch(result.digits);
         WriteField(ui->edtKey2, result.keyword2Text);
         WriteField(ui->edtLen, result.lengthText);
@@ -190,8 +218,9 @@ void TForm1::btnRandomPwdClick() {
     ReportFailures([this] {
         EndComposition();
         BusyCursor busy;
-        const std::string lengthText = FieldTextBytes(*ui->edtLen);
-        const RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText));
+        const SecretString lengthText(FieldTextBytes(*ui->edtLen));
+        RandomPwdResult result = MakeRandomPwd(engine_, readSettings(lengthText.get()));
+        const WipeOnExit wipe{&result.password, &result.lengthText};
         writeDigitsSwitch(result.digits);
         WriteField(ui->edtLen, result.lengthText);
         WriteField(ui->edtRandomPwd, result.password);

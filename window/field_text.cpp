@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "kelvaro/cp932.h"
+#include "kelvaro/wipe.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -43,7 +44,14 @@ std::optional<std::string> ToCp932(const QString& text) {
     return toCodePage.Encode(Units(text));
 }
 
-QString FromCp932(std::string_view bytes) { return QString::fromStdU16String(Cp932ToUtf16(bytes)); }
+QString FromCp932(std::string_view bytes) {
+    // The text may be a password: the intermediate copy is wiped.
+    std::u16string units = Cp932ToUtf16(bytes);
+    QString text = QString::fromStdU16String(units);
+    units.resize(units.capacity());
+    WipeBytes(units.data(), units.size() * sizeof(char16_t));
+    return text;
+}
 
 std::string FieldTextBytes(const QLineEdit& edit) {
     const auto* limit = qobject_cast<const ByteLimitValidator*>(edit.validator());
@@ -51,7 +59,9 @@ std::string FieldTextBytes(const QLineEdit& edit) {
     auto result = rules.ToFieldBytes(Units(edit.text()), limit ? limit->maxBytes() : kNoByteLimit);
     if (!result.bytes)
         throw std::runtime_error("field '" + edit.objectName().toStdString() + "' holds a text it cannot take");
-    return std::move(*result.bytes);
+    std::string bytes = std::move(*result.bytes);
+    Wipe(*result.bytes);  // a moved-from short text keeps its bytes in place
+    return bytes;
 }
 
 ByteLimitValidator::ByteLimitValidator(std::size_t maxBytes, QLineEdit* edit)

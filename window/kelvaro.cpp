@@ -9,9 +9,13 @@
 #include "application.h"
 #include "command_line.h"
 #include "display_check.h"
+#include "outside_text.h"
 #include "process_hardening.h"
 
 namespace {
+
+// Characters of one of Qt's lines shown; a longer one quotes something long.
+constexpr std::size_t kLongestQtLine = 512;
 
 constexpr const char* kNeeds =
     "Kelvaro needs a graphical session (X11 or Wayland); kelvaro-cli makes image passwords without one.";
@@ -22,14 +26,19 @@ constexpr const char* kNeeds =
 // and ended like the check ends.
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+        // Qt's messages may quote the environment (a display's name): each
+        // line shown safely, none cut.
+        const QByteArray text = qFormatLogMessage(type, context, message).toUtf8();
+        for (const QByteArray& line : text.split('\n'))
+            std::fprintf(stderr, "%s\n", kelvaro::ShownText(line.toStdString(), kLongestQtLine).c_str());
         return;
     }
     QString first = message.section(QLatin1Char('\n'), 0, 0);
     const qsizetype advice = first.indexOf(QLatin1String(" Reinstalling"));
     if (advice >= 0) first.truncate(advice);
     while (first.endsWith(QLatin1Char('.'))) first.chop(1);
-    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", qPrintable(first), kNeeds);
+    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", kelvaro::ShownText(first.toStdString(), kLongestQtLine).c_str(),
+                 kNeeds);
     std::fflush(stderr);
     _exit(1);
 }

@@ -12,12 +12,15 @@ namespace kelvaro {
 
 enum class UiLanguage { kJapanese, kEnglish };
 
-// The language for the messages locale given by the environment, read as the
-// C library's gettext reads it: LC_ALL, else LC_MESSAGES, else LANG names the
-// locale; under C or POSIX (or none) the texts stay as written, Japanese.
-// Otherwise LANGUAGE, a colon-separated list of preferences, is taken when
-// set, else the locale's own language: the first Japanese or English entry
-// decides, and a list with neither (German, say) gets English.
+// The language for the messages locale given by the environment, read as
+// GNU gettext reads it: LC_ALL, else LC_MESSAGES, else LANG names the locale;
+// under C or POSIX (or none) the texts stay as written, Japanese. Otherwise
+// LANGUAGE, a colon-separated list of preferences, is taken when set (under
+// C.UTF-8 too), else the locale's own name: the first entry that is Japanese,
+// English, C or POSIX decides (C and POSIX: the texts as written). Where
+// gettext would show the texts as written, Kelvaro differs on purpose: a
+// list naming only languages without a catalogue (German, say) gets English,
+// and so does a locale the machine has not got, which is judged by its name.
 UiLanguage ChooseUiLanguage(std::string_view lcAll, std::string_view lcMessages, std::string_view lang,
                             std::string_view language);
 

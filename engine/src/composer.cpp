@@ -1,5 +1,7 @@
 #include "kelvaro/composer.h"
 
+#include "kelvaro/wipe.h"
+
 #include <array>
 #include <stdexcept>
 
@@ -22,7 +24,9 @@ std::string ComposePwd(PwdRandom& random, const CharPool& pool, IndexRule rule, 
         while (IsDigit(chars[0])) chars[0] = pool[rule(random.Next(), pool)];
     }
     for (int i = 1; i < length; ++i) chars[static_cast<std::size_t>(i)] = pool[rule(random.Next(), pool)];
-    return std::string(chars.data(), static_cast<std::size_t>(length));
+    std::string password(chars.data(), static_cast<std::size_t>(length));
+    WipeBytes(chars.data(), chars.size());
+    return password;
 }
 
 RandomPwdResult MakeRandomPwd(PwdEngine& engine, const PwdSettings& settings) {
@@ -33,7 +37,11 @@ RandomPwdResult MakeRandomPwd(PwdEngine& engine, const PwdSettings& settings) {
     }
     PwdLength length = ReadPwdLength(settings.lengthText);
     std::string password = ComposePwd(engine.random, pool.pool, IndexRule::Plain(), length.length);
-    return {std::move(password), std::move(length.text), pool.digits};
+    RandomPwdResult result{std::move(password), std::move(length.text), pool.digits};
+    // A moved-from short string keeps its bytes in place.
+    Wipe(password);
+    Wipe(length.text);
+    return result;
 }
 
 }  // namespace kelvaro

@@ -1,5 +1,7 @@
 #include "kelvaro/image_pwd.h"
 
+#include "kelvaro/wipe.h"
+
 namespace kelvaro {
 
 std::int32_t KeyDigest(std::string_view keyword1) {
@@ -30,8 +32,17 @@ ImagePwdResult MakeImagePwd(PwdEngine& engine, const PwdSettings& settings,
     engine.random.Seed(number.seed);
     PwdLength length = ReadPwdLength(settings.lengthText);
     std::string password = ComposePwd(engine.random, pool.pool, IndexRule::Scaled(square), length.length);
+    // The generator's state could be run back to Keyword2. The mark makes the
+    // next random password reseed from the clock, so the state is never used
+    // again: it goes back to its start-up value.
+    engine.random.Forget();
     engine.reseedMark.set = true;
-    return {std::move(password), std::move(number.text), std::move(length.text), pool.digits};
+    ImagePwdResult result{std::move(password), std::move(number.text), std::move(length.text), pool.digits};
+    // A moved-from short string keeps its bytes in place.
+    Wipe(password);
+    Wipe(number.text);
+    Wipe(length.text);
+    return result;
 }
 
 }  // namespace kelvaro

@@ -7,6 +7,7 @@
 #include "fake_clock.h"
 #include "kelvaro/composer.h"
 #include "kelvaro/image_pwd.h"
+#include "kelvaro/wipe.h"
 
 namespace kelvaro {
 namespace {
@@ -120,6 +121,28 @@ TEST_F(ReseedPolicy, ImageThenRandomTwiceInOneSecondGivesTheSameRandomPassword) 
     clock.set(*clock.seconds + 1);
     MakeImagePwd(engine, settings, "abc", "12345");
     EXPECT_NE(MakeRandomPwd(engine, settings).password, first);
+}
+
+TEST_F(ReseedPolicy, ImagePasswordLeavesNothingOfKeyword2InTheGenerator) {
+    // The state after the draws could be run back to the seed, Keyword2.
+    for (const char* keyword2 : {"48151623", "12345", "-1", "0"}) {
+        MakeRandomPwd(engine, settings);
+        MakeImagePwd(engine, settings, "QzXwVuTs", keyword2);
+        EXPECT_EQ(engine.random.state(), 1u) << keyword2;
+        EXPECT_TRUE(engine.reseedMark.set);
+    }
+}
+
+TEST(Wipe, ZerosTheWholeBufferOfLongAndShortStrings) {
+    for (std::string text : {std::string("48151623"), std::string(100, 'Q')}) {
+        text.resize(3);  // the bytes past the size are kept in the buffer too
+        const char* buffer = text.data();
+        const std::size_t capacity = text.capacity();
+        Wipe(text);
+        EXPECT_TRUE(text.empty());
+        EXPECT_EQ(text.data(), buffer);
+        for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
+    }
 }
 
 TEST_F(ReseedPolicy, ImagePasswordIgnoresEverythingBeforeIt) {

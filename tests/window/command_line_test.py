@@ -111,29 +111,202 @@ class NoDisplay(unittest.TestCase):
             os.rmdir(runtime)
 
 
+class FakeXServer:
+    """An X server on 127.0.0.1 that answers the connection setup as told:
+    "silent" never answers, "refuse" refuses as a server does without the
+    right cookie, "once" accepts the first connection and closes every later
+    one. With backlog_full, nothing is accepted and the listen queue is
+    filled, so that the kernel drops further connection attempts."""
+
+    REFUSAL = b"Authorization required, but no authorization protocol specified\n"
+
+    def __init__(self, mode, backlog_full=False):
+        import socket
+        import threading
+        self.mode = mode
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        for n in range(150, 250):
+            try:
+                self.listener.bind(("127.0.0.1", 6000 + n))
+                break
+            except OSError:
+                continue
+        else:
+            raise RuntimeError("no free X port on 127.0.0.1")
+        self.display = f"127.0.0.1:{n}"
+        self.fillers = []
+        if backlog_full:
+            # Linux queues one connection on a backlog of 0; from then on it
+            # drops every connection attempt, as a firewall that drops would.
+            self.listener.listen(0)
+            self.fillers.append(socket.create_connection(("127.0.0.1", 6000 + n), timeout=DEADLINE_S))
+            return
+        self.listener.listen(16)
+        self.connections = []
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        import struct
+        first = True
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.connections.append(connection)
+            if self.mode == "silent":
+                continue
+            if self.mode == "once" and not first:
+                connection.close()
+                continue
+            first = False
+            try:
+                request = connection.recv(12)
+                order = "<" if request[:1] == b"l" else ">"
+                name_len, data_len = struct.unpack(order + "HH", request[6:10])
+                pad = lambda n: (n + 3) & ~3
+                connection.recv(pad(name_len) + pad(data_len))
+                if self.mode == "refuse":
+                    reason = self.REFUSAL + b"\0" * (pad(len(self.REFUSAL)) - len(self.REFUSAL))
+                    connection.sendall(struct.pack(order + "BBHHH", 0, len(self.REFUSAL), 11, 0, len(reason) // 4)
+                                       + reason)
+                else:  # a setup without screens: enough for the client library
+                    body = struct.pack(order + "IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 0, 0, 65535, 0, 0,
+                                       0, 0, 32, 32, 8, 255)
+                    connection.sendall(struct.pack(order + "BBHHH", 1, 0, 11, 0, len(body) // 4) + body)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+        for connection in self.fillers + getattr(self, "connections", []):
+            connection.close()
+
+
+class SilentWayland:
+    """A Wayland socket that accepts connections and never answers."""
+
+    def __init__(self):
+        import socket
+        self.runtime = tempfile.mkdtemp()
+        self.listener = socket.socket(socket.AF_UNIX)
+        self.listener.bind(os.path.join(self.runtime, "wayland-7"))
+        self.listener.listen(16)
+
+    def close(self):
+        self.listener.close()
+        os.unlink(os.path.join(self.runtime, "wayland-7"))
+        os.rmdir(self.runtime)
+
+
+class DisplaysThatDoNotServe(unittest.TestCase):
+    """Each display answers the check in bounded time with its one line, the
+    reason named, whether or not Qt's Wayland plugin is installed."""
+
+    assert_one_line_exit_1 = NoDisplay.assert_one_line_exit_1
+
+    def test_silent_and_dropped(self):
+        for name, server in (("silent X server", lambda: FakeXServer("silent")),
+                             ("dropped connection attempts", lambda: FakeXServer("silent", backlog_full=True))):
+            with self.subTest(name):
+                x = server()
+                try:
+                    done = run([], dict(NO_DISPLAY, DISPLAY=x.display))
+                finally:
+                    x.close()
+                self.assert_one_line_exit_1(done, f"'{x.display}'", "did not answer")
+        wayland = SilentWayland()
+        try:
+            done = run([], dict(NO_DISPLAY, XDG_RUNTIME_DIR=wayland.runtime, WAYLAND_DISPLAY="wayland-7",
+                                QT_QPA_PLATFORM="wayland"))
+        finally:
+            wayland.close()
+        with self.subTest("silent Wayland compositor"):
+            self.assert_one_line_exit_1(done, "'wayland-7'", "did not answer")
+
+    def test_refused_authorisation_is_named(self):
+        workdir = tempfile.mkdtemp()
+        garbage = os.path.join(workdir, "garbage")
+        with open(garbage, "wb") as f:
+            f.write(b"\x01\x00\xff\xffnot an authority file\n" * 20)
+        cases = [("device", "/dev/zero"), ("directory", workdir), ("missing", os.path.join(workdir, "missing")),
+                 ("garbage", garbage)]
+        servers = [("refusing X server", lambda: FakeXServer("refuse"))]
+        if os.environ.get("DISPLAY"):  # the test's own X server, which takes its cookie only
+            servers.append(("the real X server", lambda: None))
+        try:
+            for server_name, start in servers:
+                for name, path in cases:
+                    with self.subTest(server=server_name, xauthority=name):
+                        x = start()
+                        try:
+                            display = x.display if x else os.environ["DISPLAY"]
+                            done = run([], dict(NO_DISPLAY, DISPLAY=display, XAUTHORITY=path))
+                        finally:
+                            if x:
+                                x.close()
+                        self.assert_one_line_exit_1(done, "authorisation", f"'{display}'")
+                        self.assertNotIn("cannot be reached", done.stderr)
+        finally:
+            os.unlink(garbage)
+            os.rmdir(workdir)
+
+
 class QtFailsAfterTheCheck(unittest.TestCase):
     def test_no_abort_and_no_advice_to_reinstall(self):
-        # A Wayland display that answers, but Qt finds no Wayland plugin in
-        # the path it is told to look in, and there is no X display to fall
-        # back on: Qt's own start fails after the program's check passed.
-        import socket
-        runtime = tempfile.mkdtemp()
-        listener = socket.socket(socket.AF_UNIX)
+        # An X server that answers the program's check and then refuses every
+        # connection, Qt's own among them: Qt's start fails after the check
+        # passed, whatever platform plugins are installed.
+        x = FakeXServer("once")
         try:
-            listener.bind(os.path.join(runtime, "wayland-7"))
-            listener.listen(5)
-            env = dict(NO_DISPLAY, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY="wayland-7",
-                       QT_QPA_PLATFORM_PLUGIN_PATH=runtime)
-            done = run(["-platform", "wayland"], env)
+            done = run([], dict(NO_DISPLAY, DISPLAY=x.display))
         finally:
-            listener.close()
-            os.unlink(os.path.join(runtime, "wayland-7"))
-            os.rmdir(runtime)
+            x.close()
         self.assertEqual(done.returncode, 1, f"status {done.returncode}: {done.stderr}")
         last = done.stderr.splitlines()[-1]
         self.assertTrue(last.startswith("kelvaro: no window can open: "), last)
         self.assertIn("graphical session", last)
         self.assertNotIn("einstall", done.stderr)
+
+
+class OutsideTextShownSafely(unittest.TestCase):
+    """Bytes from the environment and the command line reach the terminal
+    escaped as kelvaro-cli shows them (\\x1B), and long ones cut."""
+
+    def run_bytes(self, args, env):
+        return subprocess.run([KELVARO.encode(), *args], env=env, capture_output=True, timeout=DEADLINE_S)
+
+    def assert_safe(self, err):
+        for byte in err:
+            self.assertTrue(byte in b"\n" or 0x20 <= byte < 0x7F or byte >= 0x80, err)
+        err.decode("utf-8")  # valid UTF-8 throughout
+        self.assertNotIn(b"\xc2\x9b", err)  # C1 CSI
+
+    def test_escaped_and_cut(self):
+        base = {k.encode(): v.encode() for k, v in NO_DISPLAY.items()}
+        runtime = tempfile.mkdtemp()
+        long_option = b"--" + b"a" * 120000
+        cases = [
+            ("DISPLAY", [], {b"DISPLAY": b"\x1b]0;pwned\x07:1"}, b"'\\x1B]0;pwned\\x07:1'"),
+            ("DISPLAY, invalid UTF-8 and C1", [], {b"DISPLAY": b"\xff\xc2\x9b2J\x7f:1"},
+             b"'\\xFF\\x9B2J\\x7F:1'"),
+            ("WAYLAND_DISPLAY", [], {b"WAYLAND_DISPLAY": b"w\x1b[2Jx", b"XDG_RUNTIME_DIR": runtime.encode(),
+                                     b"QT_QPA_PLATFORM": b"wayland"}, b"'w\\x1B[2Jx'"),
+            ("-display", [b"-display", b"\x1b[31m:1"], {}, b"'\\x1B[31m:1'"),
+            ("unknown option", [b"--\x1b[2J\xfe"], {}, b"unknown option '--\\x1B[2J\\xFE'"),
+            ("long unknown option", [long_option], {}, b"a" * 62 + "\u2026 (120002 bytes)'".encode()),
+        ]
+        try:
+            for name, args, env, shown in cases:
+                with self.subTest(name):
+                    done = self.run_bytes(args, {**base, **env})
+                    self.assertIn(done.returncode, (1, 2), done.stderr)
+                    self.assert_safe(done.stderr)
+                    self.assertIn(shown, done.stderr)
+                    self.assertLess(len(done.stderr), 2000)
+        finally:
+            os.rmdir(runtime)
 
 
 def wait_for_window(name):

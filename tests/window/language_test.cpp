@@ -1,11 +1,16 @@
-// The window in the user's language: under a Japanese locale and under C the
-// hints and screen-reader descriptions are the Japanese texts the window was
-// written with; under any other locale they are English. Captions, places
-// and sizes are the same in every language.
+// The window in the user's language: the hints and screen-reader
+// descriptions are the Japanese texts of the window's layout file, or their
+// English from the window's catalogue. Captions, places and sizes are the
+// same in every language. Which language a locale setting gives is a table
+// of its own (language_rule_test); this test opens the window once per
+// language.
 //
-// Run once per locale (tests/with-locale.sh); KELVARO_EXPECT_LANGUAGE says
-// which language that locale must give: ja or en.
+// Run once per language, under a locale built for the run
+// (tests/with-locale.sh); KELVARO_EXPECT_LANGUAGE says which: ja or en.
 #include <QAccessible>
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
 #include <QClipboard>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -27,6 +32,68 @@ namespace {
 constexpr int kShowMs = 20'000;
 
 bool ExpectEnglish() { return qgetenv("KELVARO_EXPECT_LANGUAGE") == "en"; }
+
+QByteArray SourceFile(const char* relative) {
+    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/") + QLatin1String(relative));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+// The English of each Japanese text, from the window's catalogue.
+const QHash<QString, QString>& Catalogue() {
+    static const QHash<QString, QString> english = [] {
+        QHash<QString, QString> texts;
+        QXmlStreamReader ts(SourceFile("window/translations/kelvaro_en.ts"));
+        QString source;
+        while (ts.readNextStartElement() || !ts.atEnd()) {
+            if (!ts.isStartElement()) continue;
+            if (ts.name() == QLatin1String("source")) source = ts.readElementText();
+            else if (ts.name() == QLatin1String("translation")) texts.insert(source, ts.readElementText());
+        }
+        return texts;
+    }();
+    return english;
+}
+
+// A Japanese text in the language the test expects.
+QString InLanguage(const QString& japanese) {
+    if (!ExpectEnglish()) return japanese;
+    const QString english = Catalogue().value(japanese);
+    if (english.isEmpty()) qFatal("no English for %s in the catalogue", qPrintable(japanese));
+    return english;
+}
+
+// Each control's hint in the layout file; a control without one of its own
+// has its frame's (as the hints and descriptions do).
+QString HintInLayout(const QString& control) {
+    static const auto layout = [] {
+        QHash<QString, QString> hints, parents;
+        QXmlStreamReader ui(SourceFile("window/Main.ui.in"));
+        QStringList widgets;
+        QString property;
+        while (!ui.atEnd()) {
+            ui.readNext();
+            if (ui.isStartElement() && ui.name() == QLatin1String("widget")) {
+                const QString name = ui.attributes().value(QLatin1String("name")).toString();
+                if (!widgets.isEmpty()) parents.insert(name, widgets.last());
+                widgets << name;
+            } else if (ui.isEndElement() && ui.name() == QLatin1String("widget")) {
+                widgets.removeLast();
+            } else if (ui.isStartElement() && ui.name() == QLatin1String("property")) {
+                property = ui.attributes().value(QLatin1String("name")).toString();
+            } else if (ui.isStartElement() && ui.name() == QLatin1String("string") &&
+                       property == QLatin1String("toolTip") && !widgets.isEmpty()) {
+                hints.insert(widgets.last(), ui.readElementText());
+            } else if (ui.isEndElement() && ui.name() == QLatin1String("property")) {
+                property.clear();
+            }
+        }
+        return std::make_pair(hints, parents);
+    }();
+    for (QString name = control; !name.isEmpty(); name = layout.second.value(name))
+        if (layout.first.contains(name)) return layout.first.value(name);
+    qFatal("no hint for %s in the layout", qPrintable(control));
+}
 
 // What a screen reader reads as the control's description.
 QString Description(QWidget* control) {
@@ -73,8 +140,6 @@ private slots:
     }
     void cleanup() { form.reset(); }
 
-    void rule_data();
-    void rule();
     void chosenLanguage();
     void hintsAndDescriptions_data();
     void hintsAndDescriptions();
@@ -85,90 +150,22 @@ private slots:
     void pasteCutIsSignalled();
 };
 
-// The locale variables as gettext reads them: LC_ALL over LC_MESSAGES over
-// LANG; C and POSIX keep the texts as written; LANGUAGE's preferences count
-// except under C; a language without a catalogue gets English.
-void LanguageTest::rule_data() {
-    QTest::addColumn<QString>("lcAll");
-    QTest::addColumn<QString>("lcMessages");
-    QTest::addColumn<QString>("lang");
-    QTest::addColumn<QString>("language");
-    QTest::addColumn<bool>("english");
-    const auto row = [](const char* name, const char* lcAll, const char* lcMessages, const char* lang,
-                        const char* language, bool english) {
-        QTest::newRow(name) << lcAll << lcMessages << lang << language << english;
-    };
-    row("nothing set", "", "", "", "", false);
-    row("C", "", "", "C", "", false);
-    row("POSIX", "", "", "POSIX", "", false);
-    row("C.UTF-8", "", "", "C.UTF-8", "", false);
-    row("ja_JP.UTF-8", "", "", "ja_JP.UTF-8", "", false);
-    row("ja_JP.eucJP", "", "", "ja_JP.eucJP", "", false);
-    row("ja", "", "", "ja", "", false);
-    row("en_US.UTF-8", "", "", "en_US.UTF-8", "", true);
-    row("en_GB", "", "", "en_GB", "", true);
-    row("de_DE.UTF-8", "", "", "de_DE.UTF-8", "", true);
-    row("fr_FR@euro", "", "", "fr_FR@euro", "", true);
-    row("zh_CN.UTF-8", "", "", "zh_CN.UTF-8", "", true);
-    row("LC_ALL over LANG", "de_DE.UTF-8", "", "ja_JP.UTF-8", "", true);
-    row("LC_ALL=C over LANG", "C", "", "en_US.UTF-8", "", false);
-    row("LC_MESSAGES over LANG", "", "ja_JP.UTF-8", "en_US.UTF-8", "", false);
-    row("LC_ALL over LC_MESSAGES", "en_US.UTF-8", "ja_JP.UTF-8", "", "", true);
-    row("LANGUAGE over the locale", "", "", "en_US.UTF-8", "ja:en", false);
-    row("LANGUAGE: first known wins", "", "", "ja_JP.UTF-8", "de:fr:en_GB:ja", true);
-    row("LANGUAGE: none known", "", "", "ja_JP.UTF-8", "de:fr", true);
-    row("LANGUAGE: empty entries", "", "", "de_DE.UTF-8", "::ja_JP", false);
-    row("LANGUAGE ignored under C", "", "", "C", "en", false);
-}
-
-void LanguageTest::rule() {
-    QFETCH(QString, lcAll);
-    QFETCH(QString, lcMessages);
-    QFETCH(QString, lang);
-    QFETCH(QString, language);
-    QFETCH(bool, english);
-    const UiLanguage chosen = ChooseUiLanguage(lcAll.toStdString(), lcMessages.toStdString(), lang.toStdString(),
-                                               language.toStdString());
-    QCOMPARE(chosen == UiLanguage::kEnglish, english);
-}
-
 // The environment this test runs in asks for the expected language.
 void LanguageTest::chosenLanguage() {
     QCOMPARE(EnvironmentUiLanguage() == UiLanguage::kEnglish, ExpectEnglish());
 }
 
 void LanguageTest::hintsAndDescriptions_data() {
-    QTest::addColumn<QString>("japanese");
-    QTest::addColumn<QString>("english");
-    // A control without a hint of its own is described by its frame's.
-    const auto row = [](const char* name, const char* japanese, const char* english) {
-        QTest::newRow(name) << QString::fromUtf8(japanese) << QString::fromUtf8(english);
-    };
-    row("Label7", "パスワード生成ツール", "Password generator");
-    row("btnEnd", "終了", "Quit Kelvaro");
-    row("edtKey1", "任意の文字列を入力してください", "Enter any text");
-    row("edtKey2", "任意の数字を入力してください", "Enter any number");
-    row("Label6", "この範囲で指定してください", "Enter a value in this range");
-    row("edtImgPwd", "生成されたパスワードが表示されます", "The generated password appears here");
-    row("btnImagePwd", "Key1とKey2を元にパスワードを生成します", "Make a password from Keyword1 and Keyword2");
-    row("btnCopyImgPwd", "パスワードをクリップボードにコピーします", "Copy the password to the clipboard");
-    row("edtRandomPwd", "生成されたパスワードが表示されます", "The generated password appears here");
-    row("btnRandomPwd", "ランダムにパスワードを生成します", "Make a random password");
-    row("btnCopyRandomPwd", "パスワードをクリップボードにコピーします", "Copy the password to the clipboard");
-    row("GroupBox1", "パスワードに使用可能な文字", "Characters a password may contain");
-    row("chkUpperCase", "英大文字", "Upper-case letters");
-    row("chkLowerCase", "英小文字", "Lower-case letters");
-    row("chkNumber", "数字", "Digits");
-    row("GroupBox2", "生成されるパスワードの文字数", "Number of characters in the password");
-    row("edtLen", "生成されるパスワードの文字数", "Number of characters in the password");
-    row("Label4", "この範囲で指定してください", "Enter a value in this range");
-    row("chkToolTip", "各部のヒントを表示する", "Show a hint for each part of the window");
+    QTest::addColumn<QString>("expected");
+    for (const char* control : {"Label7", "btnEnd", "edtKey1", "edtKey2", "Label6", "edtImgPwd", "btnImagePwd",
+                                "btnCopyImgPwd", "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd", "GroupBox1",
+                                "chkUpperCase", "chkLowerCase", "chkNumber", "GroupBox2", "edtLen", "Label4",
+                                "chkToolTip"})
+        QTest::newRow(control) << InLanguage(HintInLayout(QString::fromLatin1(control)));
 }
 
 void LanguageTest::hintsAndDescriptions() {
-    QFETCH(QString, japanese);
-    QFETCH(QString, english);
-    const QString expected = ExpectEnglish() ? english : japanese;
+    QFETCH(QString, expected);
     QWidget* control = c(QTest::currentDataTag());
     QCOMPARE(Description(control), expected);
     // edtLen has no hint of its own: it shows its frame's.
@@ -178,10 +175,8 @@ void LanguageTest::hintsAndDescriptions() {
 
 // As the user meets it: the pointer rests on a control and its hint shows.
 void LanguageTest::hintShownInTheLanguage() {
-    const QString showHint = ExpectEnglish() ? QStringLiteral("Show a hint for each part of the window")
-                                             : QStringLiteral("各部のヒントを表示する");
-    const QString anyText =
-        ExpectEnglish() ? QStringLiteral("Enter any text") : QStringLiteral("任意の文字列を入力してください");
+    const QString showHint = InLanguage(HintInLayout(QStringLiteral("chkToolTip")));
+    const QString anyText = InLanguage(HintInLayout(QStringLiteral("edtKey1")));
     QToolTip::hideText();
     QTest::mouseMove(c("chkToolTip"), QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kShowMs);
@@ -205,7 +200,7 @@ void LanguageTest::captionsPlacesAndSizesStay() {
         const auto untranslated = kelvaro::testing::OpenForm(engine);
         QVERIFY(untranslated);
         QCOMPARE(Layout(*untranslated), shown);
-        QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), QStringLiteral("任意の文字列を入力してください"));
+        QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), HintInLayout(QStringLiteral("edtKey1")));
     }
     for (QTranslator* catalogue : catalogues) QCoreApplication::installTranslator(catalogue);
 }
@@ -244,9 +239,7 @@ void CheckNoLayoutChange(const QWidget& window, const QStringList& layoutBefore)
 // was and the tip says why, with the hints switched off and on; the next key
 // removes it.
 void LanguageTest::refusedCharacterIsSignalled() {
-    const QString why = ExpectEnglish()
-                            ? QStringLiteral("This character can’t be entered: Shift-JIS (code page 932) has no code for it")
-                            : QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です");
+    const QString why = InLanguage(QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です"));
     auto* key1 = Child<QLineEdit>(*form, "edtKey1");
     const QStringList layoutBefore = Places(*form);
     for (const bool hints : {false, true}) {
@@ -273,33 +266,27 @@ void LanguageTest::refusedCharacterIsSignalled() {
 void LanguageTest::pasteCutIsSignalled_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
-    QTest::addColumn<QString>("japanese");
-    QTest::addColumn<QString>("english");
-    const QString tooLongJa = QStringLiteral("この欄には32バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません");
-    const QString tooLongEn =
-        QStringLiteral("This field holds at most 32 bytes (a full-width character counts as two): the rest was left out");
+    QTest::addColumn<QString>("why");
+    const QString tooLong =
+        InLanguage(QStringLiteral("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません")).arg(32);
+    const QString noCode = InLanguage(QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です"));
     // The 33rd byte is where Keyword1's 32 bytes end.
     QTest::newRow("33 single-byte") << QStringLiteral("0123456789abcdefghijklmnopqrstuvw")
-                                    << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLongJa << tooLongEn;
+                                    << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLong;
     QTest::newRow("longer") << QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz")
-                            << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLongJa << tooLongEn;
+                            << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLong;
     // A double-byte character whose second byte would be the 33rd is left out whole.
     QTest::newRow("double-byte across the limit") << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x')
-                                                  << tooLongJa << tooLongEn;
+                                                  << tooLong;
     QTest::newRow("second line") << QStringLiteral("abc\ndef") << QStringLiteral("abc")
-                                 << QStringLiteral("1行だけ入力できます：改行から後は入力されていません")
-                                 << QStringLiteral("This field holds one line: everything from the line break on was left out");
-    QTest::newRow("character without a code") << QStringLiteral("caf\u00e9 au lait") << QStringLiteral("caf")
-                                              << QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です")
-                                              << QStringLiteral("This character can’t be entered: Shift-JIS (code page 932) has no code for it");
+                                 << InLanguage(QStringLiteral("1行だけ入力できます：改行から後は入力されていません"));
+    QTest::newRow("character without a code") << QStringLiteral("caf\u00e9 au lait") << QStringLiteral("caf") << noCode;
 }
 
 void LanguageTest::pasteCutIsSignalled() {
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
-    QFETCH(QString, japanese);
-    QFETCH(QString, english);
-    const QString why = ExpectEnglish() ? english : japanese;
+    QFETCH(QString, why);
     auto* key1 = Child<QLineEdit>(*form, "edtKey1");
     const QStringList layoutBefore = Places(*form);
     QGuiApplication::clipboard()->setText(pasted);
