@@ -14,6 +14,7 @@
 
 #include "application.h"
 #include "field_click.h"
+#include "event_dispatch.h"
 #include "field_text.h"
 #include "hints.h"
 #include "kelvaro/composer.h"
@@ -165,10 +166,11 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
         setTabOrder(order[i - 1], order[i]);
     }
 
-    hints_ = new HintSwitch(this, ui->chkToolTip);
-    new RefusalTips(this);  // after the fields' limits, which it watches
+    auto* events = new EventDispatch(this);
+    hints_ = new HintSwitch(this, ui->chkToolTip, *events);
+    new RefusalTips(this, *events);  // after the fields' limits, which it watches
     new SecretSelections(this);
-    new KeyboardRules(this, ui->PageControl1,
+    new KeyboardRules(this, *events, ui->PageControl1,
                       {{ui->TabSheet1, ui->btnImagePwd, ui->edtKey1}, {ui->TabSheet2, ui->btnRandomPwd, ui->edtRandomPwd}});
 
     connect(ui->btnImagePwd, &QPushButton::clicked, this, &TForm1::btnImagePwdClick);

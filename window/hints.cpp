@@ -1,5 +1,7 @@
 #include "hints.h"
 
+#include "event_dispatch.h"
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QProxyStyle>
@@ -43,30 +45,34 @@ void UseHintTimings() {
     QApplication::setStyle(new HintTimingStyle(QApplication::style()->name()));
 }
 
-HintSwitch::HintSwitch(QWidget* window, QWidget* alwaysShown)
+HintSwitch::HintSwitch(QWidget* window, QWidget* alwaysShown, EventDispatch& events)
     : QObject(window), window_(window), alwaysShown_(alwaysShown) {
-    qApp->installEventFilter(this);
+    events.addObserver(this, [this](QObject* watched, QEvent* event) { observe(watched, *event); });
+    events.addRule(this, [this](QObject* watched, QEvent* event) { return handleToolTip(watched, event); });
 }
 
-bool HintSwitch::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+// Any key, mouse button or wheel turn removes the hint, whatever then takes it.
+void HintSwitch::observe(QObject* watched, const QEvent& event) {
+    switch (event.type()) {
     case QEvent::KeyPress:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
         QToolTip::hideText();
-        return false;
+        break;
     case QEvent::Leave:
         if (watched == visited_) visited_ = nullptr;
-        return false;
-    case QEvent::ToolTip: {
-        auto* control = qobject_cast<QWidget*>(watched);
-        if (!control || !window_ || control->window() != window_) return false;
-        return showHint(control, event);
-    }
+        break;
     default:
-        return false;
+        break;
     }
+}
+
+bool HintSwitch::handleToolTip(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return false;
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (!control || !window_ || control->window() != window_) return false;
+    return showHint(control, event);
 }
 
 // Handles the toolkit's request to show the hint of `control`, the control

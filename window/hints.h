@@ -7,6 +7,8 @@
 
 namespace kelvaro {
 
+class EventDispatch;
+
 inline constexpr int kHintWakeUpMs = 500;   // the pointer rests this long before a hint shows
 inline constexpr int kHintShowMs = 2500;    // a hint disappears this long after it appeared
 
@@ -22,15 +24,14 @@ void UseHintTimings();
 class HintSwitch : public QObject {
     Q_OBJECT
 public:
-    HintSwitch(QWidget* window, QWidget* alwaysShown);
+    HintSwitch(QWidget* window, QWidget* alwaysShown, EventDispatch& events);
 
     bool isOn() const { return on_; }
     void setOn(bool on) { on_ = on; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void observe(QObject* watched, const QEvent& event);
+    bool handleToolTip(QObject* watched, QEvent* event);
     bool showHint(QWidget* control, QEvent* event);
 
     QPointer<QWidget> window_;

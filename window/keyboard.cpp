@@ -1,5 +1,7 @@
 #include "keyboard.h"
 
+#include "event_dispatch.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -58,9 +60,10 @@ void ActivateAccelerator(QWidget* target) {
 
 void EndComposition() { QGuiApplication::inputMethod()->commit(); }
 
-KeyboardRules::KeyboardRules(QWidget* window, QTabWidget* modes, std::vector<ModePage> pages)
+KeyboardRules::KeyboardRules(QWidget* window, EventDispatch& events, QTabWidget* modes, std::vector<ModePage> pages)
     : QObject(window), window_(window), modes_(modes), pages_(std::move(pages)) {
-    qApp->installEventFilter(this);
+    // A rule: what watches keys has seen the key before these rules take it.
+    events.addRule(this, [this](QObject* watched, QEvent* event) { return consume(watched, event); });
 }
 
 const ModePage* KeyboardRules::shownPage() const {
@@ -70,7 +73,7 @@ const ModePage* KeyboardRules::shownPage() const {
     return nullptr;
 }
 
-bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardRules::consume(QObject* watched, QEvent* event) const {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     // While a menu, the error box or any other popup or modal window is up,

@@ -11,6 +11,8 @@
 
 namespace kelvaro {
 
+class EventDispatch;
+
 // Ends a composition the input method still holds (text typed but not yet
 // committed, shown in the field but not part of its text), so that an action
 // that reads a field reads what the field shows.
@@ -27,12 +29,10 @@ struct ModePage {
 class KeyboardRules : public QObject {
     Q_OBJECT
 public:
-    KeyboardRules(QWidget* window, QTabWidget* modes, std::vector<ModePage> pages);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    KeyboardRules(QWidget* window, EventDispatch& events, QTabWidget* modes, std::vector<ModePage> pages);
 
 private:
+    bool consume(QObject* watched, QEvent* event) const;
     bool handleEnter(const QKeyEvent& key) const;
     bool handleCtrlTab(const QKeyEvent& key) const;
     QWidget* acceleratorTarget(const QKeyEvent& key) const;

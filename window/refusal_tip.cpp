@@ -8,11 +8,12 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include "event_dispatch.h"
 #include "field_text.h"
 
 namespace kelvaro {
 
-RefusalTips::RefusalTips(QWidget* window) : QObject(window), window_(window), tip_(new QLabel(window, Qt::ToolTip)) {
+RefusalTips::RefusalTips(QWidget* window, EventDispatch& events) : QObject(window), window_(window), tip_(new QLabel(window, Qt::ToolTip)) {
     tip_->setObjectName(QStringLiteral("refusalTip"));
     tip_->setAccessibleName(QStringLiteral("Refused input"));
     // Looks like the window's hints.
@@ -39,7 +40,7 @@ RefusalTips::RefusalTips(QWidget* window) : QObject(window), window_(window), ti
                 [this, field, maxBytes = limit->maxBytes()](Refusal why) { showFor(field, why, maxBytes); },
                 Qt::QueuedConnection);
     }
-    qApp->installEventFilter(this);
+    events.addObserver(this, [this](QObject*, QEvent* event) { observe(*event); });
 }
 
 QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
@@ -85,12 +86,13 @@ void RefusalTips::hide() {
     tip_->hide();
 }
 
-bool RefusalTips::eventFilter(QObject*, QEvent* event) {
-    if (!tip_->isVisible()) return false;
-    switch (event->type()) {
+// Sees every key, whichever rule then takes it.
+void RefusalTips::observe(const QEvent& event) {
+    if (!tip_->isVisible()) return;
+    switch (event.type()) {
     case QEvent::KeyPress: {
         // A modifier alone (Shift for the next character) is no key yet.
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int key = static_cast<const QKeyEvent&>(event).key();
         if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) hide();
         break;
     }
@@ -103,7 +105,6 @@ bool RefusalTips::eventFilter(QObject*, QEvent* event) {
     default:
         break;
     }
-    return false;
 }
 
 }  // namespace kelvaro

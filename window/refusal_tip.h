@@ -19,21 +19,21 @@ class QWidget;
 
 namespace kelvaro {
 
+class EventDispatch;
+
 inline constexpr int kRefusalTipMs = 5000;  // how long the sign stays without a key
 
 class RefusalTips : public QObject {
     Q_OBJECT
 public:
     // Watches every field of `window` that LimitFieldBytes limited.
-    explicit RefusalTips(QWidget* window);
+    RefusalTips(QWidget* window, EventDispatch& events);
 
     // What the sign says for a refusal by a field of `maxBytes` bytes.
     static QString Text(Refusal why, std::size_t maxBytes);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
+    void observe(const QEvent& event);
     void showFor(QLineEdit* field, Refusal why, std::size_t maxBytes);
     void hide();
 

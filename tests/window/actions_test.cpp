@@ -55,6 +55,19 @@ static QByteArray SelectionFormat(const char* selection, const char* format) {
     return RunXClient("xclip", {"-o", "-selection", selection, "-t", format});
 }
 
+// A key chord in Qt's words ("Ctrl+Tab", "Alt+G", "C") as xdotool names it.
+static QString XdotoolKeys(const QString& keys) {
+    QStringList parts = keys.split('+');
+    for (QString& part : parts) {
+        if (part == "Ctrl") part = "ctrl";
+        else if (part == "Alt") part = "alt";
+        else if (part == "Shift") part = "shift";
+        else if (part == "Meta") part = "super";
+        else if (part.size() == 1) part = part.toLower();
+    }
+    return parts.join('+');
+}
+
 class ActionsTest : public QObject {
     Q_OBJECT
     PwdEngine engine;
@@ -110,6 +123,8 @@ private slots:
     void hintShowsOncePerVisit();
     void keyboard_data();
     void keyboard();
+    void refusalTipGoesAtTheNextKey_data();
+    void refusalTipGoesAtTheNextKey();
     void keysWaitWhileAMenuIsOpen_data();
     void keysWaitWhileAMenuIsOpen();
     void tabOrder_data();
@@ -468,6 +483,11 @@ void ActionsTest::hints() {
     QCOMPARE(HintShownFor(c("btnEnd")), QStringLiteral("終了"));
     press("Shift");
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 600);
+    // Also a key that a keyboard rule takes (Enter makes the password).
+    QCOMPARE(HintShownFor(c("Label6")), QStringLiteral("この範囲で指定してください"));
+    press("Return");
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 600);
+    QVERIFY(!edit("edtImgPwd")->text().isEmpty());
 
     QTest::mouseClick(c<QCheckBox>("chkToolTip"), Qt::LeftButton);
     QVERIFY(!form->hintsOn());
@@ -615,6 +635,55 @@ void ActionsTest::keyboard() {
     QCOMPARE(edit("edtKey1")->text(), keys == "G" && focus == "edtKey1" ? QStringLiteral("abcg") : QStringLiteral("abc"));
     QCOMPARE(edit("edtLen")->text(), QStringLiteral("8"));
     QVERIFY(edit("edtKey2")->text().isEmpty() || edit("edtKey2")->text() == "0");
+}
+
+void ActionsTest::refusalTipGoesAtTheNextKey_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("throughX");
+    QTest::addColumn<QString>("expected");
+    // The key comes through the X server, as a user's would, or is handed to the
+    // focused control, as an input method or a test does.
+    auto row = [](const char* name, const char* keys, const char* expected) {
+        QTest::addRow("%s, X server", name) << QString(keys) << true << QString(expected);
+        QTest::addRow("%s, to the control", name) << QString(keys) << false << QString(expected);
+    };
+    // The state reads: shown mode, focus, Keyword1, whether the image password is filled.
+    row("Enter", "Return", "mode1 edtKey1 ab img");
+    row("Alt+G", "Alt+G", "mode1 edtKey1 ab img");
+    row("Alt+2", "Alt+2", "mode1 edtKey2 ab img-");
+    row("Tab", "Tab", "mode1 edtKey2 ab img-");
+    row("Ctrl+Tab", "Ctrl+Tab", "mode2 edtRandomPwd ab img-");
+    row("plain letter", "C", "mode1 edtKey1 abc img-");
+}
+
+// A character Keyword1 refuses shows the refusal tip; the next key, whichever
+// rule takes it, removes the tip as it does what it does.
+void ActionsTest::refusalTipGoesAtTheNextKey() {
+    QFETCH(QString, keys);
+    QFETCH(bool, throughX);
+    QFETCH(QString, expected);
+    auto* tip = c<QLabel>("refusalTip");
+    QLineEdit* key1 = edit("edtKey1");
+    key1->setText("ab");
+    focusOn("edtKey1");
+    kelvaro::testing::TypeText(key1, QStringLiteral("\u00e9"));
+    QTRY_VERIFY(tip->isVisible());
+    QCOMPARE(key1->text(), QStringLiteral("ab"));
+
+    if (throughX) {
+        RunXClient("xdotool", {"key", XdotoolKeys(keys)});
+    } else {
+        press(keys);
+    }
+    const auto state = [&] {
+        return QStringLiteral("mode%1 %2 %3 img%4")
+            .arg(modes()->currentIndex() + 1)
+            .arg(FocusName(), key1->text(), edit("edtImgPwd")->text().isEmpty() ? "-" : "");
+    };
+    // Once the key has done its work, the tip is gone too: the same key press did both
+    // (the tip's own time, some seconds, has not run out yet).
+    QTRY_COMPARE(state(), expected);
+    QVERIFY(!tip->isVisible());
 }
 
 void ActionsTest::keysWaitWhileAMenuIsOpen_data() {
