@@ -5,6 +5,8 @@
 #include <QProxyStyle>
 #include <QToolTip>
 
+#include "focus_cue.h"
+
 namespace kelvaro {
 namespace {
 
@@ -40,7 +42,8 @@ QWidget* HintOwner(QWidget* widget, const QWidget* window) {
 }  // namespace
 
 void UseHintTimings() {
-    QApplication::setStyle(new HintTimingStyle(QApplication::style()->name()));
+    // Over the platform's style with the tab strips' focus cue.
+    QApplication::setStyle(new HintTimingStyle(WithFocusCues(QApplication::style()->name())));
 }
 
 HintSwitch::HintSwitch(QWidget* window, QWidget* alwaysShown)
