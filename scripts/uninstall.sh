@@ -21,7 +21,8 @@ if [ -z "$prefix" ]; then
 fi
 
 removed=0
-while IFS= read -r file; do
+# The manifest's last line has no newline.
+while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
   if [ -e "$file" ] || [ -L "$file" ]; then
     rm -f -- "$file"
