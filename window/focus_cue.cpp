@@ -27,7 +27,7 @@ public:
         const QRect textArea = subElementRect(SE_TabBarTabText, &plain, widget);
         const QRect caption =
             tab->fontMetrics.boundingRect(textArea, Qt::AlignCenter | Qt::TextShowMnemonic, tab->text);
-        const QRect frame = caption.adjusted(-2, -1, 1, 0).intersected(tab->rect.adjusted(2, 2, -3, -3));
+        const QRect frame = caption.adjusted(-3, -1, 2, 1).intersected(tab->rect.adjusted(2, 2, -3, -2));
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setBrush(Qt::NoBrush);
