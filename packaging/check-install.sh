@@ -88,12 +88,17 @@ fi
 release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n1)
 check "metainfo's latest release is version $version (is: $release)" test "$release" = "$version"
 
+# The documentation folder says where the web page is, when there is one.
+web_dir=$(sed -n 's/^KELVARO_WEB_DIR:PATH=//p' "$build/CMakeCache.txt")
+if [ -n "$web_dir" ]; then
+  check "share/doc/kelvaro/README names the web page's folder" grep -q '/usr/share/kelvaro/web/' "$doc/README"
+fi
+
 # No placeholder addresses anywhere in what is installed.
 placeholders=$(grep -rlaE '[a-z0-9.-]*\.example\.(org|com|net)' "$prefix" 2>/dev/null)
 check "no placeholder (example.org) address installed${placeholders:+: $placeholders}" test -z "$placeholders"
 
 # The web page, when the build was given one.
-web_dir=$(sed -n 's/^KELVARO_WEB_DIR:PATH=//p' "$build/CMakeCache.txt")
 web_files=()
 if [ -n "$web_dir" ]; then
   web_files=(kelvaro.html site/index.html site/manifest.webmanifest site/sw.js site/kelvaro-128.png
@@ -106,7 +111,7 @@ fi
 # Nothing else is installed: every file is listed here.
 expected=$( (printf '%s\n' share/applications/kelvaro.desktop \
   share/icons/hicolor/scalable/apps/kelvaro.svg \
-  share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz \
+  share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz share/doc/kelvaro/README \
   "share/metainfo/$app_id.metainfo.xml"
   for size in $sizes; do echo "share/icons/hicolor/${size}x${size}/apps/kelvaro.png"; done
   for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done

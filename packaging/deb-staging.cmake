@@ -4,6 +4,10 @@
 #    distributions' package builds does (CPack's strip keeps it).
 #  - Lintian's overrides, each with its reason, go where lintian reads them
 #    (the web page's only when the page is in the package).
+#  - Every file and folder gets the mode a package's must have, whatever the
+#    umask of the build (folders and programs rwxr-xr-x, the rest rw-r--r--),
+#    and no time later than the sources' (SOURCE_DATE_EPOCH), so that the same
+#    sources give the same package.
 set(root "${CPACK_TEMPORARY_DIRECTORY}")
 file(GLOB programs "${root}/usr/bin/*")
 if(NOT programs)
@@ -22,3 +26,19 @@ if(EXISTS "${root}/usr/share/kelvaro/web")
 endif()
 file(WRITE "${overrides}" "${text}")
 file(CHMOD "${overrides}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+execute_process(COMMAND find "${root}" -type d -exec chmod 0755 {} +
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND find "${root}" -type f -perm /u+x -exec chmod 0755 {} +
+                COMMAND_ERROR_IS_FATAL ANY)
+execute_process(COMMAND find "${root}" -type f ! -perm /u+x -exec chmod 0644 {} +
+                COMMAND_ERROR_IS_FATAL ANY)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+else()
+  set(epoch "${CPACK_KELVARO_COMMIT_TIME}")
+endif()
+if(epoch)
+  execute_process(COMMAND find "${root}" -newermt "@${epoch}" -exec touch --no-dereference --date=@${epoch} {} +
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()

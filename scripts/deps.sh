@@ -3,13 +3,15 @@
 # Quiet and idempotent: packages already present are not touched.
 #   scripts/deps.sh run    what building and running the program needs
 #   scripts/deps.sh web    what building the web page needs (scripts/build-web.sh)
+#   scripts/deps.sh package  what making the package needs (scripts/package.sh): the
+#                          program, the page and the package's checks, none of the tests
 #   scripts/deps.sh [test] all of that, and everything the tests and tools need
 set -euo pipefail
 
 group=${1:-test}
 case $group in
-  run | web | test) ;;
-  *) echo "usage: $0 [run|web|test]" >&2; exit 2 ;;
+  run | web | package | test) ;;
+  *) echo "usage: $0 [run|web|package|test]" >&2; exit 2 ;;
 esac
 
 # Building and running the program: compiler, Qt 6 Widgets, Qt's translation
@@ -27,6 +29,11 @@ fi
 # node.js), the page put together by a Python script.
 if [ "$group" != run ]; then
   packages+=(emscripten python3)
+fi
+if [ "$group" = package ]; then
+  # the package's tools and checks: shlibdeps, lintian, software-centre
+  # data with its icon, the type of each installed file
+  packages+=(dpkg-dev lintian appstream appstream-compose file)
 fi
 if [ "$group" = test ]; then
   packages+=(

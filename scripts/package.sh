@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Builds the web page and the release preset and makes the Debian package with CPack
-# (build/release/kelvaro_*.deb), then checks it as a distribution would:
-# lintian clean, software-centre data with its icon, the dependencies, and the
-# hardening of every installed program. Prints the control data and file list.
+# Builds the web page and the program alone (the `app` preset: no tests, no
+# benchmarks) and makes the Debian package with CPack (build/app/kelvaro_*.deb),
+# then checks it as a distribution would: lintian clean, software-centre data
+# with its icon, the dependencies, and the hardening of every installed
+# program. Prints the control data and file list.
+#
+# The same commit gives the same package, byte for byte, in any folder, at any
+# time, under any time zone, locale and umask: its dates are SOURCE_DATE_EPOCH,
+# the commit's time unless set (scripts/check-reproducible.sh checks this).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-bash scripts/build-web.sh
-cmake --preset release -DKELVARO_WEB_DIR="$PWD/build/web" >/dev/null
-cmake --build --preset release
-bash packaging/check-hardening.sh build/release Release
-bash packaging/check-package.sh build/release
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
+    echo "package.sh: not a git checkout; set SOURCE_DATE_EPOCH to the sources' date" >&2
+    exit 1
+  }
+fi
+export SOURCE_DATE_EPOCH
 
-rm -f build/release/kelvaro_*.deb
-cp build/release/package-check/kelvaro_*.deb build/release/
-debs=(build/release/kelvaro_*.deb)
+bash scripts/deps.sh package
+bash scripts/build-web.sh
+cmake --preset app -DKELVARO_WEB_DIR="$PWD/build/web" >/dev/null
+cmake --build --preset app
+bash packaging/check-hardening.sh build/app Release
+bash packaging/check-package.sh build/app
+
+rm -f build/app/kelvaro_*.deb
+cp build/app/package-check/kelvaro_*.deb build/app/
+debs=(build/app/kelvaro_*.deb)
 deb=${debs[0]}
 echo
 echo "Package: $deb"

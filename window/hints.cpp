@@ -7,6 +7,8 @@
 #include <QProxyStyle>
 #include <QToolTip>
 
+#include "focus_cue.h"
+
 namespace kelvaro {
 namespace {
 
@@ -42,7 +44,8 @@ QWidget* HintOwner(QWidget* widget, const QWidget* window) {
 }  // namespace
 
 void UseHintTimings() {
-    QApplication::setStyle(new HintTimingStyle(QApplication::style()->name()));
+    // Over the platform's style with the tab strips' focus cue.
+    QApplication::setStyle(new HintTimingStyle(WithFocusCues(QApplication::style()->name())));
 }
 
 HintSwitch::HintSwitch(QWidget* window, QWidget* alwaysShown, EventDispatch& events)

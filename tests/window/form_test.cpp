@@ -64,6 +64,8 @@ private slots:
     void controls();
     void window();
     void initialState();
+    void tabStripFocusCue_data();
+    void tabStripFocusCue();
     void fonts();
     void byteLimits_data();
     void byteLimits();
@@ -186,6 +188,57 @@ void FormTest::initialState() {
     QCOMPARE(Child<QLineEdit>(*form, "edtLen")->text(), QStringLiteral("8"));
     for (const char* name : {"edtKey1", "edtKey2", "edtImgPwd", "edtRandomPwd"}) QVERIFY(Child<QLineEdit>(*form, name)->text().isEmpty());
     QCOMPARE(FocusName(), QStringLiteral("PageControl1"));
+}
+
+// A focused tab strip shows it, however it got the focus: at start (given by
+// the program), after a click on a tab and after the arrow keys moved to the
+// other tab. The strip is drawn with the focus and again with the focus on a
+// field; the difference must be plain to see (strong changes of lightness)
+// and lie on the current tab.
+void FormTest::tabStripFocusCue_data() {
+    QTest::addColumn<QString>("strip");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("how");  // 0: as at start, 1: a click on the tab, 2: the Right arrow key
+    QTest::newRow("Mode 1 at start") << "PageControl1" << 0 << 0;
+    QTest::newRow("Mode 1 clicked") << "PageControl1" << 0 << 1;
+    QTest::newRow("Mode 2 by the Right arrow") << "PageControl1" << 1 << 2;
+    QTest::newRow("Settings clicked") << "PageControl2" << 0 << 1;
+}
+
+void FormTest::tabStripFocusCue() {
+    QFETCH(QString, strip);
+    QFETCH(int, tab);
+    QFETCH(int, how);
+    QTabBar* bar = Child<QTabWidget>(*form, strip.toLatin1().constData())->tabBar();
+    auto* field = Child<QLineEdit>(*form, "edtKey1");
+    if (how == 1) {
+        field->setFocus();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    } else if (how == 2) {
+        QTest::keyClick(bar, Qt::Key_Right);
+    }
+    QTRY_COMPARE(FocusName(), strip);
+    QCOMPARE(bar->currentIndex(), tab);
+    const QImage focused = bar->grab().toImage();
+
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    const QImage unfocused = bar->grab().toImage();
+    QCOMPARE(focused.size(), unfocused.size());
+
+    const qreal scale = focused.devicePixelRatio();
+    const QRect tabArea(bar->tabRect(tab).topLeft() * scale, bar->tabRect(tab).size() * scale);
+    int strong = 0;
+    QRect changed;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (std::abs(qGray(focused.pixel(x, y)) - qGray(unfocused.pixel(x, y))) < 96) continue;
+            ++strong;
+            changed |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(strong >= 20, qPrintable(QStringLiteral("%1 pixels show the focus").arg(strong)));
+    QVERIFY2(tabArea.contains(changed), qPrintable(QStringLiteral("the cue lies outside the current tab")));
 }
 
 void FormTest::fonts() {
