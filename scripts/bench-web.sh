@@ -19,12 +19,12 @@ runs=${1:-15}
 page=build/web/kelvaro.html
 [ -n "${KELVARO_BENCH_NO_BUILD:-}" ] || bash scripts/build-web.sh >/dev/null
 [ -f "$page" ] || { echo "missing: $page" >&2; exit 1; }
-[ -d tests/web/node_modules/puppeteer-core ] ||
-  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+bash scripts/npm-ci-web.sh
 
-native=build/web/bench_native
-g++ -std=c++20 -O3 -DNDEBUG -Iengine/include -Icodepage/include web/bench_native.cpp engine/src/*.cpp \
-  codepage/src/field_rules.cpp codepage/src/cp932.cpp codepage/src/iconv.cpp -o "$native"
+# The native side: the Release build's engine and code page library.
+cmake --preset release >/dev/null
+cmake --build --preset release --target web_bench_native >/dev/null
+native=build/release/bench/web_bench_native
 read -r native_ns native_bytes_ns < <("$native")
 browser=$(node scripts/bench-web.mjs "$page" "$runs")
 

@@ -88,9 +88,5 @@ fi
 # copy is missing or older than the lock file: here, where installing may use
 # the network, so that the tests themselves never need it.
 if [ "$group" = test ]; then
-  web_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
-  if ! [ "$web_tests/node_modules/.package-lock.json" -nt "$web_tests/package-lock.json" ]; then
-    echo "Installing the web tests' npm packages (tests/web/package-lock.json)"
-    (cd "$web_tests" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-  fi
+  bash "$(dirname "$0")/npm-ci-web.sh"
 fi

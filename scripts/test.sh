@@ -1,47 +1,62 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a bounded fuzzing run of the engine (clang,
-# libFuzzer), the whole suite under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, the whole suite in the Debug build with warnings as
-# errors, and in the Release build, where the package is also made and checked
-# (lintian, software-centre data, hardening of every program), and a cross
-# build for arm64 whose tests run under qemu-user. The web page is built
-# before the Release build (with emscripten) and tested there, in chromium and
-# firefox-esr, and goes into the package. The window tests start their own
-# Xvfb and window manager and stop them.
+# Builds and runs every test, each where it finds the most (the tests carry
+# CTest labels, listed in tests/CMakeLists.txt):
+#  - a bounded fuzzing run (clang, libFuzzer) of the engine, the code page
+#    conversion, the field rules and kelvaro-cli's input;
+#  - with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (a
+#    Debug build with warnings as errors): every test but the package's and
+#    the hardening's, the window's X tests (window-x) only here, where they
+#    also find memory faults in the window;
+#  - the engine and code page tests built with char unsigned, as on arm64;
+#  - the Release build users get: every test but window-x, with the package
+#    (lintian, software-centre data), the hardening of every program, and the
+#    web page, built first with emscripten, in node.js, chromium and firefox-esr;
+#  - a cross build for arm64 whose engine, code page and kelvaro-cli checks
+#    run under qemu-user.
+# The window tests start their own Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 30): how long each fuzzer runs (two at a time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 # Every stage runs, so that one failure does not hide another; the command
-# fails if any stage did.
+# fails if any stage did. Each says how long it took.
 failed=()
 stage() {
-  local name=$1
+  local name=$1 start=$SECONDS
   shift
   echo "== $name"
   "$@" || failed+=("$name")
+  echo "== $name: $((SECONDS - start)) s"
 }
+# suite PRESET [CONFIGURE OPTIONS...] [-- CTEST OPTIONS...]
 suite() {
   local preset=$1
   shift
-  cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" && ctest --preset "$preset"
+  local configure=() tests=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
+  [ $# -eq 0 ] || { shift; tests=("$@"); }
+  cmake --preset "$preset" "${configure[@]}" >/dev/null && cmake --build --preset "$preset" &&
+    ctest --preset "$preset" "${tests[@]}"
 }
 
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
-stage "Every test with the sanitizers" suite asan
-stage "Every test in the Debug build" suite debug
+stage "Every test but the package's and the hardening's with the sanitizers, the window's X tests only here" \
+  suite asan -- -LE '^(package|hardening|web)$'
+stage "The engine and code page tests with char unsigned" suite unsigned-char
 # Without a page (its build failed, and says so) the Release build still runs
 # every other test.
 web_dir=
+start=$SECONDS
 echo "== Building the web page"
 if bash scripts/build-web.sh; then
   web_dir=$PWD/build/web
 else
   failed+=("Building the web page")
 fi
-stage "Every test in the Release build users get, with its package, hardening and web page checks" \
-  suite release -DKELVARO_WEB_DIR="$web_dir"
+echo "== Building the web page: $((SECONDS - start)) s"
+stage "Every test but the window's X tests in the Release build users get, with its package, hardening and web page checks" \
+  suite release -DKELVARO_WEB_DIR="$web_dir" -- -LE '^window-x$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
 
 if [ ${#failed[@]} -ne 0 ]; then

@@ -1,8 +1,11 @@
+// The iconv implementation of cp932.h.
 #include "kelvaro/cp932.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "kelvaro/iconv.h"
 
 namespace kelvaro {
 namespace {
@@ -16,7 +19,16 @@ bool IsSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; }
 
 }  // namespace
 
-Utf16Cp932Encoder::Utf16Cp932Encoder() : iconv_(kCodePage, kUtf16) {}
+struct Utf16Cp932Encoder::State {
+    Iconv iconv{kCodePage, kUtf16};
+};
+
+struct Utf8Cp932Encoder::State {
+    Iconv iconv{kCodePage, kUtf8};
+};
+
+Utf16Cp932Encoder::Utf16Cp932Encoder() : state_(std::make_unique<State>()) {}
+Utf16Cp932Encoder::~Utf16Cp932Encoder() = default;
 
 std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     // Code page 932 has nothing outside the BMP; a surrogate, paired or not,
@@ -25,7 +37,7 @@ std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
         return std::nullopt;
     std::string_view in(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
     std::string out;
-    if (iconv_.Convert(in, out) != Iconv::Result::kDone)
+    if (state_->iconv.Convert(in, out) != Iconv::Result::kDone)
         return std::nullopt;
     return out;
 }
@@ -37,7 +49,7 @@ std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
     // Room for the longest code, so that Convert never allocates per key.
     char buffer[8];
     std::string_view rest = in;
-    const std::size_t n = iconv_.ConvertInto(rest, buffer, sizeof buffer);
+    const std::size_t n = state_->iconv.ConvertInto(rest, buffer, sizeof buffer);
     if (n == 0 || n > 2 || !rest.empty())
         return 0;
     out[0] = buffer[0];
@@ -52,7 +64,7 @@ std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, s
     std::string_view in(reinterpret_cast<const char*>(text.data()), units * sizeof(char16_t));
     char* dst = out;
     std::size_t left = size;
-    if (iconv_.ConvertPiece(in, dst, left) != Iconv::Piece::kReplaced) {
+    if (state_->iconv.ConvertPiece(in, dst, left) != Iconv::Piece::kReplaced) {
         text.remove_prefix(units - in.size() / sizeof(char16_t));
         return size - left;
     }
@@ -71,11 +83,12 @@ std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, s
     return written;
 }
 
-Utf8Cp932Encoder::Utf8Cp932Encoder() : iconv_(kCodePage, kUtf8) {}
+Utf8Cp932Encoder::Utf8Cp932Encoder() : state_(std::make_unique<State>()) {}
+Utf8Cp932Encoder::~Utf8Cp932Encoder() = default;
 
 std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {
     std::string out;
-    if (iconv_.Convert(text, out) != Iconv::Result::kDone)
+    if (state_->iconv.Convert(text, out) != Iconv::Result::kDone)
         return std::nullopt;
     return out;
 }

@@ -1,6 +1,7 @@
-// Utf16Cp932Encoder where the C library has no CP932: a lookup built once
-// from the table the build generated from the C library's CP932 on the build
-// machine, so that both give the same code for every character.
+// The table implementation of Utf16Cp932Encoder (cp932.h), for where the C
+// library has no CP932: a lookup built once from the table the build
+// generated from the C library's CP932 on the build machine, so that both give
+// the same code for every character.
 #include <array>
 #include <cstdint>
 #include <stdexcept>
@@ -81,7 +82,11 @@ const Lookup& Table() {
 
 }  // namespace
 
+// The table is the whole state, shared by every encoder.
+struct Utf16Cp932Encoder::State {};
+
 Utf16Cp932Encoder::Utf16Cp932Encoder() { Table(); }
+Utf16Cp932Encoder::~Utf16Cp932Encoder() = default;
 
 std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     std::string out;
@@ -109,6 +114,21 @@ std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
     out[0] = static_cast<char>(code >> 8);
     out[1] = static_cast<char>(code & 0xFF);
     return 2;
+}
+
+std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept {
+    std::size_t written = 0;
+    std::size_t units = 0;
+    for (; units < text.size(); ++units) {
+        char code[2];
+        const std::size_t n = EncodeChar(text[units], code);
+        if (n == 0 || n > size - written)
+            break;
+        for (std::size_t i = 0; i < n; ++i)
+            out[written++] = code[i];
+    }
+    text.remove_prefix(units);
+    return written;
 }
 
 }  // namespace kelvaro

@@ -10,6 +10,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
+
 CLI = GOLDEN = SOURCE = None
 UTF8 = {"LC_ALL": "C.UTF-8"}
 
@@ -23,37 +26,14 @@ def run(args, stdin=b"", env=None):
     return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=environment, timeout=60)
 
 
-def read_text(field):
-    """A quoted text of the golden file, with \\t and \\\\ escapes."""
-    assert field.startswith('"') and field.endswith('"'), field
-    out, i, body = [], 0, field[1:-1]
-    while i < len(body):
-        if body[i] == "\\":
-            out.append({"t": "\t", "\\": "\\"}[body[i + 1]])
-            i += 2
-        else:
-            out.append(body[i])
-            i += 1
-    return "".join(out)
-
-
 def decode_cp932(data):
     result = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=data, capture_output=True)
     return result.stdout.decode() if result.returncode == 0 else None
 
 
 def golden_rows():
-    with open(GOLDEN, encoding="utf-8") as f:
-        for number, line in enumerate(f, 1):
-            if line.startswith("#") or not line.strip():
-                continue
-            c = line.rstrip("\n").split("\t")
-            yield number, {
-                "description": c[0], "upper": c[1] == "1", "lower": c[2] == "1", "digits": c[3] == "1",
-                "length": read_text(c[4]), "keyword1": b"" if c[5] == "-" else bytes.fromhex(c[5]),
-                "keyword2": read_text(c[6]), "password": c[7], "keyword2_shown": read_text(c[8]),
-                "length_shown": read_text(c[9]), "digits_after": c[10] == "1",
-            }
+    for row in golden.read(GOLDEN):
+        yield row["line"], row
 
 
 class GoldenTest(unittest.TestCase):

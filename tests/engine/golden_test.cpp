@@ -5,83 +5,54 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "golden.h"
 #include "kelvaro/image_pwd.h"
 
 namespace kelvaro {
 namespace {
 
-struct GoldenRow {
-    int line;
-    std::string description;
-    PwdSettings settings;
-    std::string lengthText, keyword1, keyword2;
-    std::string password, keyword2Shown, lengthShown;
-    bool digitsAfter;
-};
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> fields;
-    std::stringstream stream(line);
-    for (std::string field; std::getline(stream, field, '\t');) fields.push_back(field);
-    return fields;
-}
-
-std::string Unquote(const std::string& field) {
-    if (field.size() < 2 || field.front() != '"' || field.back() != '"') throw std::runtime_error("unquoted text: " + field);
-    std::string text;
-    for (std::size_t i = 1; i + 1 < field.size(); ++i) {
-        if (field[i] == '\\' && i + 2 < field.size()) {
-            const char next = field[++i];
-            text.push_back(next == 't' ? '\t' : next);
-        } else {
-            text.push_back(field[i]);
-        }
-    }
-    return text;
-}
-
-std::string FromHex(const std::string& hex) {
-    if (hex == "-") return {};
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-std::vector<GoldenRow> ReadGolden() {
-    std::ifstream file(KELVARO_GOLDEN_FILE);
-    if (!file) throw std::runtime_error("cannot open " KELVARO_GOLDEN_FILE);
-    std::vector<GoldenRow> rows;
-    int lineNumber = 0;
-    for (std::string line; std::getline(file, line);) {
-        ++lineNumber;
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = SplitTabs(line);
-        if (f.size() != 11) throw std::runtime_error("line " + std::to_string(lineNumber) + ": 11 fields expected");
-        GoldenRow row{lineNumber, f[0], {f[1] == "1", f[2] == "1", f[3] == "1", {}},
-                      Unquote(f[4]), FromHex(f[5]), Unquote(f[6]),
-                      f[7], Unquote(f[8]), Unquote(f[9]), f[10] == "1"};
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
-
 TEST(GoldenImagePasswords, EveryRowStillHolds) {
-    std::vector<GoldenRow> rows = ReadGolden();
+    const std::vector<golden::Row> rows = golden::Read(KELVARO_GOLDEN_FILE);
     ASSERT_GE(rows.size(), 80u);  // a truncated file must not pass quietly
 
     PwdEngine engine;
-    for (GoldenRow& row : rows) {
+    for (const golden::Row& row : rows) {
         SCOPED_TRACE("line " + std::to_string(row.line) + ": " + row.description);
-        row.settings.lengthText = row.lengthText;
-        const ImagePwdResult r = MakeImagePwd(engine, row.settings, row.keyword1, row.keyword2);
+        const PwdSettings settings{row.upper, row.lower, row.digits, row.lengthText};
+        const ImagePwdResult r = MakeImagePwd(engine, settings, row.keyword1, row.keyword2);
         EXPECT_EQ(r.password, row.password);
         EXPECT_EQ(r.keyword2Text, row.keyword2Shown);
         EXPECT_EQ(r.lengthText, row.lengthShown);
         EXPECT_EQ(r.digits, row.digitsAfter);
-        MakeRandomPwd(engine, row.settings);  // a random password between rows must change nothing
+        MakeRandomPwd(engine, settings);  // a random password between rows must change nothing
     }
+}
+
+// Each line of the malformed file is a row the reader must refuse, and the
+// well-formed row reads back as written.
+TEST(GoldenReader, RefusesEveryMalformedRow) {
+    std::ifstream file(KELVARO_GOLDEN_MALFORMED_FILE);
+    ASSERT_TRUE(file);
+    int refused = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with('#')) continue;
+        std::istringstream row(line + "\n");
+        EXPECT_THROW(golden::Parse(row), std::runtime_error) << line;
+        ++refused;
+    }
+    EXPECT_GE(refused, 15);
+
+    std::istringstream good("# a comment\nkeyword2 '\\t8'\t1\t0\t1\t\"8\"\t82A0\t\"\\t8\\u3042\\\\\\\"\"\tAkG6\t\"0\"\t\"8\"\t1\n");
+    const std::vector<golden::Row> rows = golden::Parse(good);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].line, 2);
+    EXPECT_EQ(rows[0].keyword1, "\x82\xA0");
+    EXPECT_EQ(rows[0].keyword2, "\t8\u3042\\\"");
+    EXPECT_EQ(std::make_tuple(rows[0].upper, rows[0].lower, rows[0].digits, rows[0].digitsAfter),
+              std::make_tuple(true, false, true, true));
 }
 
 TEST(GoldenImagePasswords, FirstRowsFollowTheWorkedValues) {

@@ -9,6 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {readGolden} from './golden.mjs';
 
 const [wasmPath, listPath, goldenPath] = process.argv.slice(2);
 if (!goldenPath) {
@@ -51,12 +52,6 @@ for (let c = 0; c <= 0xFFFF; c++) {
 }
 if (differ > 20) fail(`... ${differ} characters differ in all`);
 
-// The golden rows, in the file's own notation.
-const unquote = f => {
-  if (!/^".*"$/.test(f)) throw new Error('unquoted text: ' + f);
-  return f.slice(1, -1).replace(/\\(.)/g, (_, c) => (c === 't' ? '\t' : c));
-};
-const fromHex = h => (h === '-' ? [] : h.match(/../g).map(b => parseInt(b, 16)));
 const ascii = t => [...t].map(c => c.charCodeAt(0));
 // Code page 932 bytes as the text a user would type, or null when they are
 // no text (a byte that starts no code).
@@ -70,15 +65,8 @@ function toText(bytes) {
   return text;
 }
 
-const rows = [];
-fs.readFileSync(goldenPath, 'utf8').split('\n').forEach((line, i) => {
-  if (!line || line.startsWith('#')) return;
-  const f = line.split('\t');
-  if (f.length !== 11) throw new Error(`line ${i + 1}: 11 fields expected`);
-  rows.push({line: i + 1, description: f[0], upper: f[1] === '1', lower: f[2] === '1', digits: f[3] === '1',
-             length: unquote(f[4]), key1: fromHex(f[5]), key2: unquote(f[6]),
-             want: {password: f[7], lengthText: unquote(f[9]), digits: f[10] === '1', key2Text: unquote(f[8])}});
-});
+const rows = readGolden(goldenPath).map((r) => ({...r, want: {password: r.password, lengthText: r.lengthShown,
+                                                               digits: r.digitsAfter, key2Text: r.key2Shown}}));
 if (rows.length < 80) fail(`${goldenPath}: only ${rows.length} rows`);
 
 let typed = 0;

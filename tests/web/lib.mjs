@@ -122,18 +122,8 @@ export async function waitValue(page, fn, expected, ...args) {
 export const value = (page, id) => page.$eval(`#${id}`, (el) => el.value);
 export const focusName = (page) => page.evaluate(() => (document.activeElement ? document.activeElement.id : ''));
 
-// The golden rows: inputs and the promised outputs.
-export function goldenRows(file) {
-  const text = (s) => JSON.parse(s); // "…" with \t and \\, as JSON writes them
-  return readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#')).map((line) => {
-    const f = line.split('\t');
-    return {
-      description: f[0], upper: f[1] === '1', lower: f[2] === '1', digits: f[3] === '1', length: text(f[4]),
-      key1Hex: f[5] === '-' ? '' : f[5], key2: text(f[6]), password: f[7], key2Shown: text(f[8]),
-      lengthShown: text(f[9]), digitsAfter: f[10] === '1',
-    };
-  });
-}
+// The golden rows: inputs and the promised outputs (tests/web/golden.mjs).
+export { readGolden as goldenRows } from './golden.mjs';
 
 // The text whose code page 932 bytes are `hex`, as the system's converter
 // reads them; null when the bytes are no text a user can type.

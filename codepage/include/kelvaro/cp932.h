@@ -4,26 +4,29 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#ifndef KELVARO_CP932_TABLE
-#include "kelvaro/iconv.h"
-#endif
-
 namespace kelvaro {
 
-// Encoders to code page 932 that keep one iconv descriptor for many texts.
-// Each returns nullopt when a character has no code there (for instance "é",
-// anything outside the BMP).
+// Encoders to code page 932. Each returns nullopt when a character has no
+// code there (for instance "é", anything outside the BMP).
+//
+// Two libraries implement this one interface: kelvaro_codepage converts with
+// the C library's iconv (one descriptor kept for many texts), and
+// kelvaro_codepage_table, for where the C library has no CP932 (WebAssembly),
+// looks codes up in a table generated from that same conversion at build time.
 
 // From UTF-16 in the machine's byte order; a lone surrogate has no code either.
-// Where the C library has no CP932 (WebAssembly), a table generated from
-// this same conversion at build time stands in for iconv.
 class Utf16Cp932Encoder {
 public:
     Utf16Cp932Encoder();
+    ~Utf16Cp932Encoder();
+    Utf16Cp932Encoder(const Utf16Cp932Encoder&) = delete;
+    Utf16Cp932Encoder& operator=(const Utf16Cp932Encoder&) = delete;
+
     std::optional<std::string> Encode(std::u16string_view text);
 
     // The code of one BMP character, written to out[0] (and out[1] for a
@@ -36,46 +39,33 @@ public:
     // one and fit in the `size` bytes at `out`, in one conversion: removes
     // that start from `text` and returns the bytes written. It stops before
     // a surrogate. Each UTF-16 unit taken is one character of 1 or 2 bytes.
-    std::size_t EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept
-#ifdef KELVARO_CP932_TABLE
-    {
-        std::size_t written = 0;
-        std::size_t units = 0;
-        for (; units < text.size(); ++units) {
-            char code[2];
-            const std::size_t n = EncodeChar(text[units], code);
-            if (n == 0 || n > size - written)
-                break;
-            for (std::size_t i = 0; i < n; ++i)
-                out[written++] = code[i];
-        }
-        text.remove_prefix(units);
-        return written;
-    }
-#else
-        ;
-#endif
+    std::size_t EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept;
 
 private:
-#ifndef KELVARO_CP932_TABLE
-    Iconv iconv_;
-#endif
+    // What the implementation keeps between calls (the iconv descriptor).
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
-#ifndef KELVARO_CP932_TABLE
+// The rest converts through iconv only (kelvaro_codepage).
+
 // From UTF-8; text that is no valid UTF-8 gives nullopt too.
 class Utf8Cp932Encoder {
 public:
     Utf8Cp932Encoder();
+    ~Utf8Cp932Encoder();
+    Utf8Cp932Encoder(const Utf8Cp932Encoder&) = delete;
+    Utf8Cp932Encoder& operator=(const Utf8Cp932Encoder&) = delete;
+
     std::optional<std::string> Encode(std::string_view text);
 
 private:
-    Iconv iconv_;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // The UTF-16 text code page 932 `bytes` stand for; a byte that starts no valid
 // code becomes U+FFFD.
 std::u16string Cp932ToUtf16(std::string_view bytes);
-#endif
 
 }  // namespace kelvaro

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the web tests' npm packages (puppeteer-core, which drives the
+# browsers) from the committed lock file tests/web/package-lock.json, without
+# a browser download, when the installed copy is missing or older than the
+# lock file. The one place that does: scripts/deps.sh, the web tests' fixture
+# and scripts/bench-web.sh call it.
+set -euo pipefail
+web_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+[ ! "$web_tests/node_modules/.package-lock.json" -nt "$web_tests/package-lock.json" ] || exit 0
+echo "Installing the web tests' npm packages (tests/web/package-lock.json)"
+cd "$web_tests"
+PUPPETEER_SKIP_DOWNLOAD=1 exec npm ci --no-audit --no-fund --loglevel=error
