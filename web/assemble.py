@@ -15,6 +15,7 @@ import hashlib
 import html
 import json
 import pathlib
+import re
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -42,6 +43,19 @@ ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x2
 
 def sha256(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def integrity(data):
+    return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode()
+
+
+def contract():
+    """The module's contract.h as the loader's constants: every `constexpr int` line."""
+    text = (HERE / "contract.h").read_text(encoding="utf-8")
+    values = {name: int(value) for name, value in re.findall(r"^constexpr int (k\w+) = (-?\d+);", text, re.M)}
+    if len(values) != len(re.findall(r"^constexpr", text, re.M)):
+        sys.exit("assemble.py: contract.h: every constant must read `constexpr int kName = number;`")
+    return "const KELVARO_CONTRACT = " + json.dumps(values, separators=(",", ":")) + ";\n"
 
 
 def page(parts, script, csp, head_extra=""):
@@ -78,7 +92,10 @@ def main():
     parts["favicon"] = "data:image/png;base64," + base64.b64encode((icons / "kelvaro-32.png").read_bytes()).decode()
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
-    script = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + (HERE / "engine.js").read_text(encoding="utf-8")
+    constants = contract()
+    out.mkdir(parents=True, exist_ok=True)
+    (out / "contract.js").write_text(constants, encoding="utf-8")
+    script = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants + (HERE / "engine.js").read_text(encoding="utf-8")
               + parts["page.js"])
     style = sha256(parts["page.css"])
 
@@ -95,10 +112,6 @@ def main():
     site_script = script + "\n" + REGISTER_WORKER
     site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
                 "img-src data: 'self'; manifest-src 'self'; worker-src 'self'")
-    index = page(parts, site_script, site_csp, '<link rel="manifest" href="manifest.webmanifest">')
-    (site / "index.html").write_text(index, encoding="utf-8")
-    for name, _, _ in ICONS:
-        (site / name).write_bytes((icons / name).read_bytes())
     manifest = {
         "name": "Kelvaro",
         "short_name": "Kelvaro",
@@ -110,13 +123,25 @@ def main():
         "theme_color": "#f0f0f0",
         "icons": [{"src": n, "sizes": s, "type": t, "purpose": "any"} for n, s, t in ICONS],
     }
-    (site / "manifest.webmanifest").write_text(json.dumps(manifest, ensure_ascii=False, indent=1) + "\n",
-                                               encoding="utf-8")
-    # The cache is named after the page, so a new page replaces the old one.
-    files = ["./", "index.html", "manifest.webmanifest"] + [n for n, _, _ in ICONS]
-    version = hashlib.sha256(index.encode()).hexdigest()[:16]
+    served = {"manifest.webmanifest": (json.dumps(manifest, ensure_ascii=False, indent=1) + "\n").encode()}
+    for name, _, _ in ICONS:
+        served[name] = (icons / name).read_bytes()
+    # The build, as the page and its worker name it: everything the page is
+    # made of. The page compares it with the worker's to word its update note.
+    build = hashlib.sha256(site_script.encode() + parts["page.css"].encode() + parts["page.html"].encode()
+                           + b"".join(served[n] for n in sorted(served))).hexdigest()[:16]
+    head = f'<meta name="kelvaro-build" content="{build}"><link rel="manifest" href="manifest.webmanifest">'
+    served["index.html"] = page(parts, site_script, site_csp, head).encode()
+    for name, data in served.items():
+        (site / name).write_bytes(data)
+    # The worker caches every file it serves ("./" is index.html, as the
+    # host hands it out) and is named after all of them and its own code.
     worker = (HERE / "sw.js").read_text(encoding="utf-8")
-    worker = worker.replace("@CACHE@", "kelvaro-" + version).replace("@FILES@", json.dumps(files))
+    files = {"./": integrity(served["index.html"])}
+    files.update((name, integrity(served[name])) for name in sorted(served))
+    version = hashlib.sha256(worker.encode() + json.dumps(files, sort_keys=True).encode()).hexdigest()[:16]
+    worker = (worker.replace("@CACHE@", "kelvaro-" + version).replace("@BUILD@", build)
+              .replace("@FILES@", json.dumps(files, indent=1)))
     (site / "sw.js").write_text(worker, encoding="utf-8")
 
 
