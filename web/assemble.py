@@ -20,22 +20,10 @@ import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 
-# Used only until the page's own files exist: the image password alone.
-PLACEHOLDER = {
-    "page.html": '<input id="edtKey1"><input id="edtKey2"><input id="edtLen" value="8">'
-                 '<button id="btnImagePwd">Generate</button><input id="edtImgPwd" readonly>',
-    "page.css": "body{font-family:sans-serif}",
-    "page.js": "loadKelvaroEngine().then(engine=>{const $=id=>document.getElementById(id);"
-               "$('btnImagePwd').onclick=()=>{const r=engine.imagePassword({key1:$('edtKey1').value,"
-               "key2:$('edtKey2').value,length:$('edtLen').value,upper:true,lower:true,digits:true});"
-               "if(r){$('edtKey2').value=r.key2Text;$('edtLen').value=r.lengthText;$('edtImgPwd').value=r.password;}};});",
-}
-
-# Over http(s) only: a page opened from disk has no service worker.
-REGISTER_WORKER = (
-    "if(/^https?:$/.test(location.protocol)&&'serviceWorker' in navigator)"
-    "navigator.serviceWorker.register('sw.js').catch(()=>{});"
-)
+# The page's script, one file per concern (js/*.js), runs as one strict
+# function; the service worker's registration only in the hosted page.
+MAIN_SCRIPT = "main.js"
+SITE_SCRIPT = "update.js"
 
 ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x256", "image/png"),
          ("kelvaro.svg", "any", "image/svg+xml")]
@@ -80,23 +68,30 @@ def main():
     page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
 
     parts = {}
-    for name in PLACEHOLDER:
-        path = page_dir / name
-        if path.exists():
-            parts[name] = path.read_text(encoding="utf-8")
-        else:
-            print(f"assemble.py: {path} missing, using a placeholder", file=sys.stderr)
-            parts[name] = PLACEHOLDER[name]
-        if "</script" in parts[name].lower() or "</style" in parts[name].lower():
+    for name in ("page.html", "page.css"):
+        parts[name] = (page_dir / name).read_text(encoding="utf-8")
+    scripts = sorted((page_dir / "js").glob("*.js"), key=lambda path: (path.name == MAIN_SCRIPT, path.name))
+    sources = {path.name: path.read_text(encoding="utf-8") for path in scripts}
+    for name, text in list(parts.items()) + list(sources.items()):
+        if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble.py: {name} must not close its own element")
+    for name in (MAIN_SCRIPT, SITE_SCRIPT):
+        if name not in sources:
+            sys.exit(f"assemble.py: {page_dir / 'js' / name} missing")
+
+    def page_script(with_site):
+        names = [n for n in sources if n != SITE_SCRIPT or with_site]
+        return "(() => {\n'use strict';\n" + "".join(f"// {n}\n{sources[n]}" for n in names) + "})();\n"
+
     parts["favicon"] = "data:image/png;base64," + base64.b64encode((icons / "kelvaro-32.png").read_bytes()).decode()
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
     constants = contract()
     out.mkdir(parents=True, exist_ok=True)
     (out / "contract.js").write_text(constants, encoding="utf-8")
-    script = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants + (HERE / "engine.js").read_text(encoding="utf-8")
-              + parts["page.js"])
+    engine = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants
+              + (HERE / "engine.js").read_text(encoding="utf-8"))
+    script = engine + page_script(False)
     style = sha256(parts["page.css"])
 
     # From disk: nothing may be fetched at all.
@@ -109,7 +104,7 @@ def main():
     # its own origin.
     site = out / "site"
     site.mkdir(exist_ok=True)
-    site_script = script + "\n" + REGISTER_WORKER
+    site_script = engine + page_script(True)
     site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
                 "img-src data: 'self'; manifest-src 'self'; worker-src 'self'")
     manifest = {
