@@ -25,7 +25,13 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
     // Said once: the next launch of this build shows no note.
     if (updated) for (const key of await caches.keys()) await (await caches.open(key)).delete(mark);
   };
-  navigator.serviceWorker.addEventListener('controllerchange', () => { tell().catch(() => {}); });
+  // A new worker takes the page over as it starts to activate, before it has
+  // left its mark: the note waits until it is active.
+  navigator.serviceWorker.addEventListener('controllerchange', () => {
+    const worker = navigator.serviceWorker.controller;
+    if (!worker || worker.state === 'activated') tell().catch(() => {});
+    else worker.addEventListener('statechange', () => { if (worker.state === 'activated') tell().catch(() => {}); });
+  });
   // A look for a new worker at every launch, besides the browser's own (at
   // most once a minute): a site uploaded worker first is then taken in at the
   // next launch once the rest has arrived.
