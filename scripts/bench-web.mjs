@@ -74,8 +74,38 @@ try {
     };
     return [time(() => engine.imagePassword(s)), time(() => engine.checks.imagePasswordFromBytes(b))];
   });
+  // One keystroke into Keyword2 (a letter typed, then taken back), on a
+  // fresh page and after a 1 MB paste into Keyword1, each as the page
+  // handles it (the field rules through the engine): the median round.
+  const keystroke = async paste => {
+    await tab.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
+    await tab.waitForFunction(() => window.firstPassword !== undefined, {timeout: 60000, polling: 10});
+    return tab.evaluate(paste => {
+      const field = id => { const f = document.getElementById(id); f.focus(); return f; };
+      if (paste) {
+        field('edtKey1').value = '';
+        document.execCommand('insertText', false, 'x'.repeat(1 << 20));
+      }
+      const key2 = field('edtKey2');
+      key2.value = '';
+      // In rounds: the clock is too coarse for one key.
+      const times = [];
+      for (let round = 0; round < 7; round++) {
+        const start = performance.now();
+        for (let i = 0; i < 100; i++) {
+          document.execCommand('insertText', false, String(i % 10));
+          document.execCommand('delete');
+        }
+        times.push((performance.now() - start) / 200);
+      }
+      if (key2.value !== '') throw new Error('the keystrokes did not reach Keyword2');
+      return times.sort((x, y) => x - y)[times.length >> 1];
+    }, paste);
+  };
+  const keyFresh = await keystroke(false);
+  const keyAfterPaste = await keystroke(true);
   console.log(JSON.stringify({page: median(times.page), trivial: median(times.trivial), engineNs, bytesNs,
-                              runs, version: await browser.version()}));
+                              keyFresh, keyAfterPaste, runs, version: await browser.version()}));
 } finally {
   await browser.close();
   fs.rmSync(scratch, {recursive: true, force: true});

@@ -4,6 +4,8 @@
 #  - the time from navigation to the first password the page makes, opened
 #    from disk in headless chromium, against the same for a trivial page with
 #    no engine in the same run (target: at most 1.3 times);
+#  - the time of one keystroke after a 1 MB paste into Keyword1 against the
+#    same on a fresh page (target: at most 1.2 times);
 #  - the engine's time per image password in the page against the native
 #    engine doing the same work, as ratios: from the fields' texts (through
 #    the field rules, then the password; natively the field rules call iconv
@@ -43,6 +45,9 @@ print(f"| kelvaro.html gzipped | {gz / 1024:.1f} KB | at most 40 KB |")
 print(f"| navigation to first password, the page | {b['page']:.1f} ms | |")
 print(f"| navigation to first password, a trivial page | {b['trivial']:.1f} ms | |")
 print(f"| ratio page / trivial page | {b['page'] / b['trivial']:.2f} | at most 1.3 |")
+print(f"| one keystroke, fresh page | {b['keyFresh'] * 1000:.1f} µs | |")
+print(f"| one keystroke after a 1 MB paste | {b['keyAfterPaste'] * 1000:.1f} µs | |")
+print(f"| ratio after paste / fresh | {b['keyAfterPaste'] / b['keyFresh']:.2f} | at most 1.2 |")
 print(f"| image password in the page (engine.imagePassword) | {b['engineNs'] / 1000:.2f} µs | |")
 print(f"| image password, native engine (field rules + MakeImagePwd) | {native / 1000:.2f} µs | |")
 print(f"| ratio page / native | {b['engineNs'] / native:.2f} | |")

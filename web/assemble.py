@@ -15,26 +15,15 @@ import hashlib
 import html
 import json
 import pathlib
+import re
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
 
-# Used only until the page's own files exist: the image password alone.
-PLACEHOLDER = {
-    "page.html": '<input id="edtKey1"><input id="edtKey2"><input id="edtLen" value="8">'
-                 '<button id="btnImagePwd">Generate</button><input id="edtImgPwd" readonly>',
-    "page.css": "body{font-family:sans-serif}",
-    "page.js": "loadKelvaroEngine().then(engine=>{const $=id=>document.getElementById(id);"
-               "$('btnImagePwd').onclick=()=>{const r=engine.imagePassword({key1:$('edtKey1').value,"
-               "key2:$('edtKey2').value,length:$('edtLen').value,upper:true,lower:true,digits:true});"
-               "if(r){$('edtKey2').value=r.key2Text;$('edtLen').value=r.lengthText;$('edtImgPwd').value=r.password;}};});",
-}
-
-# Over http(s) only: a page opened from disk has no service worker.
-REGISTER_WORKER = (
-    "if(/^https?:$/.test(location.protocol)&&'serviceWorker' in navigator)"
-    "navigator.serviceWorker.register('sw.js').catch(()=>{});"
-)
+# The page's script, one file per concern (js/*.js), runs as one strict
+# function; the service worker's registration only in the hosted page.
+MAIN_SCRIPT = "main.js"
+SITE_SCRIPT = "update.js"
 
 ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x256", "image/png"),
          ("kelvaro.svg", "any", "image/svg+xml")]
@@ -42,6 +31,19 @@ ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x2
 
 def sha256(text):
     return "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+
+
+def integrity(data):
+    return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode()
+
+
+def contract():
+    """The module's contract.h as the loader's constants: every `constexpr int` line."""
+    text = (HERE / "contract.h").read_text(encoding="utf-8")
+    values = {name: int(value) for name, value in re.findall(r"^constexpr int (k\w+) = (-?\d+);", text, re.M)}
+    if len(values) != len(re.findall(r"^constexpr", text, re.M)):
+        sys.exit("assemble.py: contract.h: every constant must read `constexpr int kName = number;`")
+    return "const KELVARO_CONTRACT = " + json.dumps(values, separators=(",", ":")) + ";\n"
 
 
 def page(parts, script, csp, head_extra=""):
@@ -66,20 +68,30 @@ def main():
     page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
 
     parts = {}
-    for name in PLACEHOLDER:
-        path = page_dir / name
-        if path.exists():
-            parts[name] = path.read_text(encoding="utf-8")
-        else:
-            print(f"assemble.py: {path} missing, using a placeholder", file=sys.stderr)
-            parts[name] = PLACEHOLDER[name]
-        if "</script" in parts[name].lower() or "</style" in parts[name].lower():
+    for name in ("page.html", "page.css"):
+        parts[name] = (page_dir / name).read_text(encoding="utf-8")
+    scripts = sorted((page_dir / "js").glob("*.js"), key=lambda path: (path.name == MAIN_SCRIPT, path.name))
+    sources = {path.name: path.read_text(encoding="utf-8") for path in scripts}
+    for name, text in list(parts.items()) + list(sources.items()):
+        if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble.py: {name} must not close its own element")
+    for name in (MAIN_SCRIPT, SITE_SCRIPT):
+        if name not in sources:
+            sys.exit(f"assemble.py: {page_dir / 'js' / name} missing")
+
+    def page_script(with_site):
+        names = [n for n in sources if n != SITE_SCRIPT or with_site]
+        return "(() => {\n'use strict';\n" + "".join(f"// {n}\n{sources[n]}" for n in names) + "})();\n"
+
     parts["favicon"] = "data:image/png;base64," + base64.b64encode((icons / "kelvaro-32.png").read_bytes()).decode()
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
-    script = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + (HERE / "engine.js").read_text(encoding="utf-8")
-              + parts["page.js"])
+    constants = contract()
+    out.mkdir(parents=True, exist_ok=True)
+    (out / "contract.js").write_text(constants, encoding="utf-8")
+    engine = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants
+              + (HERE / "engine.js").read_text(encoding="utf-8"))
+    script = engine + page_script(False)
     style = sha256(parts["page.css"])
 
     # From disk: nothing may be fetched at all.
@@ -92,13 +104,9 @@ def main():
     # its own origin.
     site = out / "site"
     site.mkdir(exist_ok=True)
-    site_script = script + "\n" + REGISTER_WORKER
+    site_script = engine + page_script(True)
     site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
                 "img-src data: 'self'; manifest-src 'self'; worker-src 'self'")
-    index = page(parts, site_script, site_csp, '<link rel="manifest" href="manifest.webmanifest">')
-    (site / "index.html").write_text(index, encoding="utf-8")
-    for name, _, _ in ICONS:
-        (site / name).write_bytes((icons / name).read_bytes())
     manifest = {
         "name": "Kelvaro",
         "short_name": "Kelvaro",
@@ -110,13 +118,25 @@ def main():
         "theme_color": "#f0f0f0",
         "icons": [{"src": n, "sizes": s, "type": t, "purpose": "any"} for n, s, t in ICONS],
     }
-    (site / "manifest.webmanifest").write_text(json.dumps(manifest, ensure_ascii=False, indent=1) + "\n",
-                                               encoding="utf-8")
-    # The cache is named after the page, so a new page replaces the old one.
-    files = ["./", "index.html", "manifest.webmanifest"] + [n for n, _, _ in ICONS]
-    version = hashlib.sha256(index.encode()).hexdigest()[:16]
+    served = {"manifest.webmanifest": (json.dumps(manifest, ensure_ascii=False, indent=1) + "\n").encode()}
+    for name, _, _ in ICONS:
+        served[name] = (icons / name).read_bytes()
+    # The build, as the page and its worker name it: everything the page is
+    # made of. The page compares it with the worker's to word its update note.
+    build = hashlib.sha256(site_script.encode() + parts["page.css"].encode() + parts["page.html"].encode()
+                           + b"".join(served[n] for n in sorted(served))).hexdigest()[:16]
+    head = f'<meta name="kelvaro-build" content="{build}"><link rel="manifest" href="manifest.webmanifest">'
+    served["index.html"] = page(parts, site_script, site_csp, head).encode()
+    for name, data in served.items():
+        (site / name).write_bytes(data)
+    # The worker caches every file it serves ("./" is index.html, as the
+    # host hands it out) and is named after all of them and its own code.
     worker = (HERE / "sw.js").read_text(encoding="utf-8")
-    worker = worker.replace("@CACHE@", "kelvaro-" + version).replace("@FILES@", json.dumps(files))
+    files = {"./": integrity(served["index.html"])}
+    files.update((name, integrity(served[name])) for name in sorted(served))
+    version = hashlib.sha256(worker.encode() + json.dumps(files, sort_keys=True).encode()).hexdigest()[:16]
+    worker = (worker.replace("@CACHE@", "kelvaro-" + version).replace("@BUILD@", build)
+              .replace("@FILES@", json.dumps(files, indent=1)))
     (site / "sw.js").write_text(worker, encoding="utf-8")
 
 

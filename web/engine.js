@@ -1,10 +1,16 @@
 // The page's engine: the project's C++ engine and field rules compiled to
 // WebAssembly (web/exports.cpp), inlined as KELVARO_WASM_BASE64. Every text
 // goes to the module as UTF-16 units and is turned into code page 932 bytes
-// there, as the window and kelvaro-cli do; no rule is repeated here.
+// there, as the window and kelvaro-cli do; no rule is repeated here. Field
+// numbers, offsets and flags come from the module's own header, as
+// KELVARO_CONTRACT (web/contract.h, turned into JavaScript by assemble.py).
 async function loadKelvaroEngine() {
-  const FIELDS = {edtKey1: 0, edtKey2: 1, edtLen: 2, edtImgPwd: 3, edtRandomPwd: 4};
-  const STOPS = ['none', 'lineBreak', 'nul', 'noCode', 'tooLong'];
+  const C = KELVARO_CONTRACT;
+  const FIELDS = {edtKey1: C.kKeyword1, edtKey2: C.kKeyword2, edtLen: C.kLength, edtImgPwd: C.kImagePwd,
+                  edtRandomPwd: C.kRandomPwd};
+  const STOPS = [];
+  [['none', C.kStopNone], ['lineBreak', C.kStopLineBreak], ['nul', C.kStopNul], ['noCode', C.kStopNoCode],
+   ['tooLong', C.kStopTooLong]].forEach(([name, n]) => { STOPS[n] = name; });
   let x;
   const wasi = {
     // The random password's seed: the calendar time, in nanoseconds.
@@ -44,17 +50,19 @@ async function loadKelvaroEngine() {
     put(text);
     return x.kelvaro_set_field(id, text.length) === 0;
   }
-  function fit(packed) { return {units: packed >>> 3, stop: STOPS[packed & 7]}; }
+  function fit(packed) { return {units: packed >>> C.kFitShift, stop: STOPS[packed & ((1 << C.kFitShift) - 1)]}; }
   // What an action writes back; the module's copies are wiped at once.
   function result(key2) {
     const o = x.kelvaro_output();
-    const [passwordSize, key2Size, lengthSize, flags] = view(o, 4);
+    const byte = at => view(o + at, 1)[0];
+    const flags = byte(C.kOutFlags);
     const r = {
-      password: ascii(view(o + 4, passwordSize)),
-      lengthText: ascii(view(o + 52, lengthSize)),
-      digits: (flags & 1) !== 0,
+      password: ascii(view(o + C.kOutPassword, byte(C.kOutPasswordSize))),
+      lengthText: ascii(view(o + C.kOutLength, byte(C.kOutLengthSize))),
+      digits: (flags & C.kFlagDigits) !== 0,
     };
-    if (key2 !== undefined) r.key2Text = flags & 2 ? key2 : ascii(view(o + 20, key2Size));
+    if (key2 !== undefined)
+      r.key2Text = flags & C.kFlagKeyword2Kept ? key2 : ascii(view(o + C.kOutKeyword2, byte(C.kOutKeyword2Size)));
     x.kelvaro_wipe();
     return r;
   }
@@ -62,13 +70,13 @@ async function loadKelvaroEngine() {
 
   return {
     imagePassword(s) {
-      const ok = setField(0, s.key1) && setField(1, s.key2) && setField(2, s.length);
+      const ok = setField(C.kKeyword1, s.key1) && setField(C.kKeyword2, s.key2) && setField(C.kLength, s.length);
       if (!ok) { x.kelvaro_wipe(); return null; }
       x.kelvaro_image_pwd(...flags(s));
       return result(s.key2);
     },
     randomPassword(s) {
-      if (!setField(2, s.length)) { x.kelvaro_wipe(); return null; }
+      if (!setField(C.kLength, s.length)) { x.kelvaro_wipe(); return null; }
       x.kelvaro_random_pwd(...flags(s));
       return result();
     },
@@ -89,8 +97,8 @@ async function loadKelvaroEngine() {
     // (arrays of numbers), and one character's code (null when none).
     checks: {
       imagePasswordFromBytes(s) {
-        [s.key1, s.key2, s.length].forEach((b, id) => {
-          if (b.length > 32) throw new RangeError('a field holds at most 32 bytes');
+        [[C.kKeyword1, s.key1], [C.kKeyword2, s.key2], [C.kLength, s.length]].forEach(([id, b]) => {
+          if (b.length > C.kSlotBytes) throw new RangeError(`a field holds at most ${C.kSlotBytes} bytes`);
           const at = x.kelvaro_field_bytes(id);
           view(at, 1)[0] = b.length;
           view(at + 1, b.length).set(b);

@@ -1,22 +1,83 @@
-// Keeps the hosted page working offline: its files are cached when the
-// worker installs and served from the cache first. The page itself fetches
-// nothing; only this worker talks to the page's own origin.
+// Keeps the hosted page working offline and brings every new build in. The
+// page itself fetches nothing; only this worker talks to the page's origin.
+//  - Installing, it fetches each file past the browser's HTTP cache (a host's
+//    max-age or an old Last-Modified must not fill a new cache with old
+//    files) and checks it against the hash this build recorded: a half
+//    uploaded site fails the install, which the browser tries again later,
+//    instead of caching a mix of two builds.
+//  - The cache is named after every file the build serves, this worker's
+//    code included, so a change to any of them makes a new cache.
+//  - A launch goes to the network first, so the newest page shows as soon as
+//    it is online; offline, or when the network has not answered in
+//    NETWORK_MS, the cached page.
+//  - A redirected response never answers a navigation (the browser refuses
+//    it): it is rebuilt as a plain one.
 const CACHE = '@CACHE@';
-const FILES = @FILES@;
+const BUILD = '@BUILD@';
+const FILES = @FILES@;  // url: the file's hash, as a fetch's integrity
+const PAGE = './';
+const NETWORK_MS = 3000;
+// Put in the new cache when it replaces an older one: the page shows a note.
+const UPDATED = './updated';
+
+async function plain(response) {
+  if (!response.redirected) return response;
+  return new Response(await response.blob(),
+    {status: response.status, statusText: response.statusText, headers: response.headers});
+}
 
 self.addEventListener('install', event => {
-  event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    try {
+      await Promise.all(Object.entries(FILES).map(async ([url, integrity]) => {
+        const response = await fetch(new Request(url, {cache: 'reload', integrity}));
+        if (!response.ok) throw new Error(`${url}: ${response.status}`);
+        await cache.put(url, await plain(response));
+      }));
+    } catch (error) {
+      await caches.delete(CACHE);
+      throw error;
+    }
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener('activate', event => {
-  event.waitUntil(caches.keys()
-    .then(keys => Promise.all(keys.filter(key => key !== CACHE).map(key => caches.delete(key))))
-    .then(() => self.clients.claim()));
+  event.waitUntil((async () => {
+    const old = (await caches.keys()).filter(key => key !== CACHE);
+    await Promise.all(old.map(key => caches.delete(key)));
+    if (old.length) await (await caches.open(CACHE)).put(UPDATED, new Response(BUILD));
+    await self.clients.claim();
+  })());
 });
 
+async function launch(request) {
+  const cache = await caches.open(CACHE);
+  const cached = async () => (await cache.match(request, {ignoreSearch: true})) || cache.match(PAGE);
+  let timer;
+  const late = new Promise(resolve => { timer = setTimeout(resolve, NETWORK_MS); });
+  try {
+    const response = await Promise.race([fetch(request.url, {cache: 'reload'}), late]);
+    if (response && response.ok) return plain(response);
+    return (await cached()) || response || fetch(request.url);
+  } catch (error) {
+    const hit = await cached();
+    if (hit) return hit;
+    throw error;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 self.addEventListener('fetch', event => {
-  if (event.request.method !== 'GET') return;
+  const request = event.request;
+  if (request.method !== 'GET') return;
+  if (request.mode === 'navigate') {
+    event.respondWith(launch(request));
+    return;
+  }
   event.respondWith(caches.open(CACHE)
-    .then(cache => cache.match(event.request, {ignoreSearch: true}))
-    .then(hit => hit || fetch(event.request)));
+    .then(cache => cache.match(request, {ignoreSearch: true}))
+    .then(hit => hit || fetch(request)));
 });

@@ -19,7 +19,9 @@ if (!goldenPath) {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const loader = fs.readFileSync(path.join(here, '../../web/engine.js'), 'utf8');
 const base64 = fs.readFileSync(wasmPath).toString('base64');
-const engine = await new Function('KELVARO_WASM_BASE64', loader + '\nreturn loadKelvaroEngine;')(base64)();
+// The loader's constants, as the build generated them from the module's header (BUILD/web/contract.js).
+const contract = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'contract.js'), 'utf8');
+const engine = await new Function('KELVARO_WASM_BASE64', contract + loader + '\nreturn loadKelvaroEngine;')(base64)();
 
 let failures = 0;
 function fail(message) {
