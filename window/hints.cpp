@@ -1,11 +1,11 @@
 #include "hints.h"
 
-#include "event_dispatch.h"
-
 #include <QApplication>
 #include <QHelpEvent>
 #include <QProxyStyle>
 #include <QToolTip>
+
+#include "event_dispatch.h"
 
 namespace kelvaro {
 namespace {
