@@ -1,12 +1,11 @@
 #include "hints.h"
 
-#include "event_dispatch.h"
-
 #include <QApplication>
 #include <QHelpEvent>
 #include <QProxyStyle>
 #include <QToolTip>
 
+#include "event_dispatch.h"
 #include "focus_cue.h"
 
 namespace kelvaro {

@@ -1,7 +1,5 @@
 #include "keyboard.h"
 
-#include "event_dispatch.h"
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +7,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+
+#include "event_dispatch.h"
 
 namespace kelvaro {
 namespace {

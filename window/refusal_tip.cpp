@@ -13,7 +13,8 @@
 
 namespace kelvaro {
 
-RefusalTips::RefusalTips(QWidget* window, EventDispatch& events) : QObject(window), window_(window), tip_(new QLabel(window, Qt::ToolTip)) {
+RefusalTips::RefusalTips(QWidget* window, EventDispatch& events)
+    : QObject(window), window_(window), tip_(new QLabel(window, Qt::ToolTip)) {
     tip_->setObjectName(QStringLiteral("refusalTip"));
     tip_->setAccessibleName(QStringLiteral("Refused input"));
     // Looks like the window's hints.

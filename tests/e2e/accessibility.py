@@ -14,62 +14,74 @@ The second argument is the language the locale this runs under must give:
 ja under a Japanese or the C locale, en under any other.
 """
 import os
+import pathlib
 import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ET
 
 import pyatspi
 
 DEADLINE_S = 60  # generous: a loaded machine may start the program slowly
 
-# The hints, which screen readers read as descriptions: the Japanese texts
-# the window is written with, and their English catalogue.
-HINTS = {
-    "任意の文字列を入力してください": "Enter any text",
-    "任意の数字を入力してください": "Enter any number",
-    "生成されたパスワードが表示されます": "The generated password appears here",
-    "Key1とKey2を元にパスワードを生成します": "Make a password from Keyword1 and Keyword2",
-    "パスワードをクリップボードにコピーします": "Copy the password to the clipboard",
-    "ランダムにパスワードを生成します": "Make a random password",
-    "英大文字": "Upper-case letters",
-    "英小文字": "Lower-case letters",
-    "数字": "Digits",
-    "生成されるパスワードの文字数": "Number of characters in the password",
-    "各部のヒントを表示する": "Show a hint for each part of the window",
-    "終了": "Quit Kelvaro",
-}
+# The window's sources, where the hints (which screen readers read as
+# descriptions) are written: in Japanese in the layout file, in English in the
+# catalogue.
+SOURCES = pathlib.Path(__file__).resolve().parents[2] / "window"
 
-# The window and its focusable controls, in tree order: role, name, description
-# (in Japanese; see HINTS). A tab strip is named after its shown page, as Qt names it.
-EXPECTED_JA = [
-    ("frame", "Kelvaro", ""),
-    ("text", "Keyword1", "任意の文字列を入力してください"),
-    ("text", "Keyword2", "任意の数字を入力してください"),
-    ("text", "Password", "生成されたパスワードが表示されます"),
-    ("push button", "Generate", "Key1とKey2を元にパスワードを生成します"),
-    ("push button", "Copy", "パスワードをクリップボードにコピーします"),
-    ("text", "Password", "生成されたパスワードが表示されます"),
-    ("push button", "Generate", "ランダムにパスワードを生成します"),
-    ("push button", "Copy", "パスワードをクリップボードにコピーします"),
-    ("page tab list", "Mode 1", ""),
-    ("page tab", "Mode 1", ""),
-    ("page tab", "Mode 2", ""),
-    ("check box", "Upper cases (A-Z)", "英大文字"),
-    ("check box", "Lower cases (a-z)", "英小文字"),
-    ("check box", "Numbers (0-9)", "数字"),
-    ("text", "Number of characters", "生成されるパスワードの文字数"),
-    ("check box", "Show hint", "各部のヒントを表示する"),
-    ("page tab list", "Settings", ""),
-    ("page tab", "Settings", ""),
-    ("push button", "Quit", "終了"),
+
+def layout_hints():
+    """Each control's hint in the layout file, by the control's name."""
+    hints = {}
+    for widget in ET.parse(SOURCES / "Main.ui.in").iter("widget"):
+        for prop in widget.findall("property"):
+            if prop.get("name") == "toolTip":
+                hints[widget.get("name")] = prop.findtext("string")
+    return hints
+
+
+def english():
+    """The English catalogue: Japanese source text to its translation."""
+    return {m.findtext("source"): m.findtext("translation")
+            for m in ET.parse(SOURCES / "translations" / "kelvaro_en.ts").iter("message")}
+
+
+# The window and its focusable controls, in tree order: role, name, and the
+# control whose hint is the description (None: no description). A tab strip
+# is named after its shown page, as Qt names it.
+EXPECTED = [
+    ("frame", "Kelvaro", None),
+    ("text", "Keyword1", "edtKey1"),
+    ("text", "Keyword2", "edtKey2"),
+    ("text", "Password", "edtImgPwd"),
+    ("push button", "Generate", "btnImagePwd"),
+    ("push button", "Copy", "btnCopyImgPwd"),
+    ("text", "Password", "edtRandomPwd"),
+    ("push button", "Generate", "btnRandomPwd"),
+    ("push button", "Copy", "btnCopyRandomPwd"),
+    ("page tab list", "Mode 1", None),
+    ("page tab", "Mode 1", None),
+    ("page tab", "Mode 2", None),
+    ("check box", "Upper cases (A-Z)", "chkUpperCase"),
+    ("check box", "Lower cases (a-z)", "chkLowerCase"),
+    ("check box", "Numbers (0-9)", "chkNumber"),
+    ("text", "Number of characters", "GroupBox2"),  # the length field shows its frame's hint
+    ("check box", "Show hint", "chkToolTip"),
+    ("page tab list", "Settings", None),
+    ("page tab", "Settings", None),
+    ("push button", "Quit", "btnEnd"),
 ]
 
 
 def expected(language):
     """The table in `language` (ja or en): only the descriptions change."""
-    if language == "ja":
-        return EXPECTED_JA
-    return [(role, name, HINTS.get(description, description)) for role, name, description in EXPECTED_JA]
+    hints = layout_hints()
+    translated = english() if language == "en" else {}
+    rows = []
+    for role, name, control in EXPECTED:
+        description = hints[control] if control else ""
+        rows.append((role, name, translated.get(description, description)))
+    return rows
 
 
 # Not focusable, but shown: the icon is named rather than read as "image".

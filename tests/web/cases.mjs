@@ -1,6 +1,7 @@
 // The page as a user meets it, in one browser: passwords typed in, the
 // keyboard rules, the field rules, Copy, hints, names and roles, requests.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { DEADLINE_MS, focusName, goldenRows, openPage, startServer, textOfCp932, value, waitValue } from './lib.mjs';
 
 // ---- What a user does.
@@ -215,51 +216,21 @@ export async function smallScreen(ctx) {
   }
 }
 
-// The keyboard table: shown mode, focus and key; then the state the window shows.
-const KEYBOARD = [
-  // name, mode, focus, keys, expected "mode focus img rnd" or "closed"
-  ['Enter at start', 1, 'PageControl1', 'Enter', 'mode1 PageControl1 img rnd-'],
-  ['keypad Enter', 1, 'edtKey1', 'NumpadEnter', 'mode1 edtKey1 img rnd-'],
-  ['Enter in Mode 2 from the length field', 2, 'edtLen', 'Enter', 'mode2 edtLen img- rnd'],
-  ['Enter from a check box', 1, 'chkUpperCase', 'Enter', 'mode1 chkUpperCase img rnd-'],
-  ['Enter from the settings tab strip', 2, 'PageControl2', 'Enter', 'mode2 PageControl2 img- rnd'],
-  ['Enter on a focused Copy clicks Copy', 1, 'btnCopyImgPwd', 'Enter', 'mode1 btnCopyImgPwd img- rnd-'],
-  ['Enter with Shift does nothing', 1, 'edtKey1', 'Shift+Enter', 'mode1 edtKey1 img- rnd-'],
-  ['Enter with Ctrl on a button does nothing', 1, 'btnImagePwd', 'Control+Enter', 'mode1 btnImagePwd img- rnd-'],
-  ['Escape does nothing', 1, 'edtKey1', 'Escape', 'mode1 edtKey1 img- rnd-'],
-  ['Space clicks a focused button', 1, 'btnImagePwd', ' ', 'mode1 btnImagePwd img rnd-'],
-  ['Ctrl+Tab from a field', 1, 'edtKey2', 'Control+Tab', 'mode2 edtRandomPwd img- rnd-'],
-  ['Ctrl+Shift+Tab from a field', 2, 'btnRandomPwd', 'Control+Shift+Tab', 'mode1 edtKey1 img- rnd-'],
-  ['Ctrl+Tab on the tab strip', 1, 'PageControl1', 'Control+Tab', 'mode2 PageControl1 img- rnd-'],
-  ['Ctrl+Tab cycles', 2, 'PageControl1', 'Control+Tab', 'mode1 PageControl1 img- rnd-'],
-  ['Ctrl+Tab in the settings', 1, 'chkNumber', 'Control+Tab', 'mode1 chkNumber img- rnd-'],
-  ['Ctrl+Tab on Quit', 1, 'btnEnd', 'Control+Tab', 'mode1 btnEnd img- rnd-'],
-  ['arrow on the tab strip', 1, 'PageControl1', 'ArrowRight', 'mode2 PageControl1 img- rnd-'],
-  ['Alt+G keeps the focus', 1, 'edtKey1', 'Alt+G', 'mode1 edtKey1 img rnd-'],
-  ['Alt+Shift+G', 1, 'edtLen', 'Alt+Shift+G', 'mode1 edtLen img rnd-'],
-  ['Alt+G in Mode 2', 2, 'edtLen', 'Alt+G', 'mode2 edtLen img- rnd'],
-  ['Alt+C copies without moving the focus', 1, 'edtKey2', 'Alt+C', 'mode1 edtKey2 img- rnd-'],
-  ['Alt+P in Mode 1', 1, 'edtKey1', 'Alt+P', 'mode1 edtImgPwd img- rnd-'],
-  ['Alt+P in Mode 2', 2, 'chkNumber', 'Alt+P', 'mode2 edtRandomPwd img- rnd-'],
-  ['Alt+1', 1, 'chkNumber', 'Alt+1', 'mode1 edtKey1 img- rnd-'],
-  ['Alt+2', 1, 'edtKey1', 'Alt+2', 'mode1 edtKey2 img- rnd-'],
-  ['Alt+1 in Mode 2', 2, 'edtLen', 'Alt+1', 'mode2 edtLen img- rnd-'],
-  ['Alt+2 in Mode 2', 2, 'btnEnd', 'Alt+2', 'mode2 btnEnd img- rnd-'],
-  ['Alt with a free letter in a field', 1, 'edtKey1', 'Alt+X', 'mode1 edtKey1 img- rnd-'],
-  ['Alt+Shift+1 in a field', 1, 'edtKey2', 'Alt+Shift+Digit1', 'mode1 edtKey2 img- rnd-'],
-  ['Alt with punctuation in a field', 1, 'edtKey1', 'Alt+Period', 'mode1 edtKey1 img- rnd-'],
-  ['plain G on a button', 1, 'btnCopyImgPwd', 'G', 'mode1 btnCopyImgPwd img rnd-'],
-  ['plain G on a check box', 1, 'chkToolTip', 'G', 'mode1 chkToolTip img rnd-'],
-  ['plain 1 on a button', 1, 'btnEnd', '1', 'mode1 edtKey1 img- rnd-'],
-  ['plain G in a field types', 1, 'edtKey1', 'G', 'mode1 edtKey1 img- rnd-'],
-  ['plain G on a tab strip', 1, 'PageControl1', 'G', 'mode1 PageControl1 img- rnd-'],
-  ['Alt+Q quits', 1, 'edtKey1', 'Alt+Q', 'closed'],
-  ['plain Q on a button quits', 2, 'btnRandomPwd', 'Q', 'closed'],
-  ['Enter on Quit quits', 1, 'btnEnd', 'Enter', 'closed'],
-];
+// The keyboard table, which the window's test reads too: shown mode, focus and
+// keys; then the state the window shows.
+const KEYBOARD = JSON.parse(readFileSync(new URL('../data/keyboard_cases.json', import.meta.url), 'utf8')).rows;
 
-// Puppeteer names a letter key by its character: "G" is Shift+g.
-const keyName = (k) => (/^[A-Z]$/.test(k) ? `Key${k}` : k);
+// The table's keys in puppeteer's names: "G" would be Shift+g, so a letter is
+// its key; Shift with a digit is the digit's key.
+const PUPPETEER_KEYS = { Ctrl: 'Control', KeypadEnter: 'NumpadEnter', Space: ' ', Right: 'ArrowRight' };
+function puppeteerKeys(keys) {
+  const parts = keys.split('+');
+  return parts.map((part, i) => {
+    if (/^[A-Z]$/.test(part)) return `Key${part}`;
+    if (/^[0-9]$/.test(part) && i === parts.length - 1 && parts.includes('Shift')) return `Digit${part}`;
+    return PUPPETEER_KEYS[part] || part;
+  }).join('+');
+}
 
 export async function keyboard(ctx) {
   const failures = [];
@@ -273,9 +244,9 @@ export async function keyboard(ctx) {
       await typeAt(page, 'Alt+1', 'abc');
       if (mode === 2) await showMode(page, 2);
       await focusOn(page, focus);
-      if (keys === 'NumpadEnter' && ctx.name === 'firefox') continue; // the driver has no keypad Enter there
+      if (keys === 'KeypadEnter' && ctx.name === 'firefox') continue; // the driver has no keypad Enter there
       try {
-        await chord(page, keys.split('+').map(keyName).join('+'));
+        await chord(page, puppeteerKeys(keys));
       } catch (error) {
         // Quit may close the tab before the key is up.
         if (!page.isClosed() && !/BrowsingContext does no longer exist|no such frame|Target closed|Session closed/i.test(error.message)) throw error;

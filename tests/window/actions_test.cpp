@@ -3,6 +3,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,10 +23,12 @@
 #include "Main.h"
 #include "field_text.h"
 #include "kelvaro/image_pwd.h"
+#include "window_sources.h"
 #include "window_test.h"
 
 using namespace kelvaro;
 using kelvaro::testing::FocusName;
+using kelvaro::testing::LayoutHint;
 
 // Whether a selection is drawn in the field: a block of its pixels has the
 // selection colour (a focus frame has at most a thin line near it).
@@ -65,6 +71,28 @@ static QString XdotoolKeys(const QString& keys) {
         else if (part == "Meta") part = "super";
         else if (part.size() == 1) part = part.toLower();
     }
+    return parts.join('+');
+}
+
+// The keyboard table, which the page's test reads too.
+static QJsonArray KeyboardCases() {
+    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/keyboard_cases.json"));
+    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rows")).toArray();
+    if (rows.isEmpty()) qFatal("no rows in %s", qPrintable(file.fileName()));
+    return rows;
+}
+
+// The table's keys in QKeySequence's words: Shift with a digit is the character
+// a US keyboard then types, as Qt reports it ("Alt+Shift+1" arrives as Alt+Shift+!).
+static QString QtKeys(const QString& keys) {
+    static const QHash<QString, QString> names = {
+        {"Enter", "Return"}, {"KeypadEnter", "Enter"}, {"Escape", "Esc"}, {"Period", "."}};
+    QStringList parts = keys.split('+');
+    const bool shift = parts.contains("Shift");
+    QString& key = parts.last();
+    if (shift && key.size() == 1 && key[0].isDigit()) key = QString(QLatin1String(")!@#$%^&*(")[key[0].digitValue()]);
+    else key = names.value(key, key);
     return parts.join('+');
 }
 
@@ -468,23 +496,23 @@ static QString HintShownFor(QWidget* control, QPoint at = QPoint(5, 5)) {
 void ActionsTest::hints() {
     // Off at start: only "Show hint" shows its own hint.
     QCOMPARE(HintShownFor(edit("edtKey1")), QString());
-    QCOMPARE(HintShownFor(c("chkToolTip")), QStringLiteral("各部のヒントを表示する"));
+    QCOMPARE(HintShownFor(c("chkToolTip")), LayoutHint("chkToolTip"));
 
     QTest::mouseClick(c<QCheckBox>("chkToolTip"), Qt::LeftButton);
     QVERIFY(form->hintsOn());
-    QCOMPARE(HintShownFor(edit("edtKey1")), QStringLiteral("任意の文字列を入力してください"));
-    QCOMPARE(HintShownFor(edit("edtLen")), QStringLiteral("生成されるパスワードの文字数"));  // its frame's
-    QCOMPARE(HintShownFor(c("Label6")), QStringLiteral("この範囲で指定してください"));
+    QCOMPARE(HintShownFor(edit("edtKey1")), LayoutHint("edtKey1"));
+    QCOMPARE(HintShownFor(edit("edtLen")), LayoutHint("GroupBox2"));  // its frame's
+    QCOMPARE(HintShownFor(c("Label6")), LayoutHint("Label6"));
     QCOMPARE(HintShownFor(c("Label1")), QString());  // labels without a hint show none
     QCOMPARE(HintShownFor(c("Image1")), QString());
     QCOMPARE(HintShownFor(c<QTabWidget>("PageControl1")->tabBar()), QString());
 
     // Any key removes a hint that is up (Qt fades it out within 300 ms).
-    QCOMPARE(HintShownFor(c("btnEnd")), QStringLiteral("終了"));
+    QCOMPARE(HintShownFor(c("btnEnd")), LayoutHint("btnEnd"));
     press("Shift");
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 600);
     // Also a key that a keyboard rule takes (Enter makes the password).
-    QCOMPARE(HintShownFor(c("Label6")), QStringLiteral("この範囲で指定してください"));
+    QCOMPARE(HintShownFor(c("Label6")), LayoutHint("Label6"));
     press("Return");
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 600);
     QVERIFY(!edit("edtImgPwd")->text().isEmpty());
@@ -492,7 +520,7 @@ void ActionsTest::hints() {
     QTest::mouseClick(c<QCheckBox>("chkToolTip"), Qt::LeftButton);
     QVERIFY(!form->hintsOn());
     QCOMPARE(HintShownFor(edit("edtKey1")), QString());
-    QCOMPARE(HintShownFor(c("chkToolTip")), QStringLiteral("各部のヒントを表示する"));
+    QCOMPARE(HintShownFor(c("chkToolTip")), LayoutHint("chkToolTip"));
 }
 
 void ActionsTest::hintTimings() {
@@ -510,7 +538,7 @@ void ActionsTest::hintTimings() {
     // Moving to another control while the hint is up shows that one at once.
     clock.restart();
     QTest::mouseMove(edit("edtKey2"), QPoint(5, 5));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == QStringLiteral("任意の数字を入力してください"), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == LayoutHint("edtKey2"), 1000);
     QVERIFY2(clock.elapsed() < 300, qPrintable(QString::number(clock.elapsed())));
 
     clock.restart();
@@ -551,7 +579,7 @@ void ActionsTest::hintShowsOncePerVisit() {
     QTest::mouseMove(c("GroupBox2"), QPoint(100, 30));
     QTest::qWait(800);
     QVERIFY(QToolTip::isVisible());
-    QCOMPARE(QToolTip::text(), QStringLiteral("生成されるパスワードの文字数"));
+    QCOMPARE(QToolTip::text(), LayoutHint("GroupBox2"));
 }
 
 void ActionsTest::keyboard_data() {
@@ -559,50 +587,12 @@ void ActionsTest::keyboard_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("expected");
-    auto row = [](const char* name, int mode, const char* focus, const char* keys, const char* expected) {
-        QTest::newRow(name) << mode << QString(focus) << QString(keys) << QString(expected);
-    };
-    // The state reads: shown mode, focus, whether each result field is filled, window shown.
-    row("Enter at start", 0, "PageControl1", "Return", "mode1 PageControl1 img rnd- shown");
-    row("keypad Enter", 0, "edtKey1", "Enter", "mode1 edtKey1 img rnd- shown");
-    row("Enter in Mode 2 from the length field", 1, "edtLen", "Return", "mode2 edtLen img- rnd shown");
-    row("Enter from a check box", 0, "chkUpperCase", "Return", "mode1 chkUpperCase img rnd- shown");
-    row("Enter from the settings tab strip", 1, "PageControl2", "Return", "mode2 PageControl2 img- rnd shown");
-    row("Enter on a focused Copy clicks Copy", 0, "btnCopyImgPwd", "Return", "mode1 btnCopyImgPwd img- rnd- shown");
-    row("Enter with Shift does nothing", 0, "edtKey1", "Shift+Return", "mode1 edtKey1 img- rnd- shown");
-    row("Enter with Ctrl on a button does nothing", 0, "btnImagePwd", "Ctrl+Return", "mode1 btnImagePwd img- rnd- shown");
-    row("Escape does nothing", 0, "edtKey1", "Esc", "mode1 edtKey1 img- rnd- shown");
-    row("Space clicks a focused button", 0, "btnImagePwd", "Space", "mode1 btnImagePwd img rnd- shown");
-    row("Ctrl+Tab from a field", 0, "edtKey2", "Ctrl+Tab", "mode2 edtRandomPwd img- rnd- shown");
-    row("Ctrl+Shift+Tab from a field", 1, "btnRandomPwd", "Ctrl+Shift+Tab", "mode1 edtKey1 img- rnd- shown");
-    row("Ctrl+Tab on the tab strip", 0, "PageControl1", "Ctrl+Tab", "mode2 PageControl1 img- rnd- shown");
-    row("Ctrl+Tab cycles", 1, "PageControl1", "Ctrl+Tab", "mode1 PageControl1 img- rnd- shown");
-    row("Ctrl+Tab in the settings", 0, "chkNumber", "Ctrl+Tab", "mode1 chkNumber img- rnd- shown");
-    row("Ctrl+Tab on Quit", 0, "btnEnd", "Ctrl+Tab", "mode1 btnEnd img- rnd- shown");
-    row("Alt+G keeps the focus", 0, "edtKey1", "Alt+G", "mode1 edtKey1 img rnd- shown");
-    row("Alt+Shift+G", 0, "edtLen", "Alt+Shift+G", "mode1 edtLen img rnd- shown");
-    row("Alt+G in Mode 2", 1, "edtLen", "Alt+G", "mode2 edtLen img- rnd shown");
-    row("Alt+P in Mode 1", 0, "edtKey1", "Alt+P", "mode1 edtImgPwd img- rnd- shown");
-    row("Alt+P in Mode 2", 1, "chkNumber", "Alt+P", "mode2 edtRandomPwd img- rnd- shown");
-    row("Alt+1", 0, "chkNumber", "Alt+1", "mode1 edtKey1 img- rnd- shown");
-    row("Alt+2", 0, "edtKey1", "Alt+2", "mode1 edtKey2 img- rnd- shown");
-    row("Alt+1 in Mode 2", 1, "edtLen", "Alt+1", "mode2 edtLen img- rnd- shown");
-    row("Alt+2 in Mode 2", 1, "btnEnd", "Alt+2", "mode2 btnEnd img- rnd- shown");
-    row("Alt+1 in Mode 2 in a field", 1, "edtLen", "Alt+1", "mode2 edtLen img- rnd- shown");
-    row("Alt with a free letter in a field", 0, "edtKey1", "Alt+X", "mode1 edtKey1 img- rnd- shown");
-    // Alt+Shift+1 arrives as "!" with both held; no Alt key types anything.
-    row("Alt+Shift+1 in a field", 0, "edtKey2", "Alt+Shift+!", "mode1 edtKey2 img- rnd- shown");
-    row("Alt with punctuation in a field", 0, "edtKey1", "Alt+.", "mode1 edtKey1 img- rnd- shown");
-    row("Alt+Space in a field", 0, "edtKey1", "Alt+Space", "mode1 edtKey1 img- rnd- shown");
-    row("Meta+Enter is Enter", 0, "chkNumber", "Meta+Return", "mode1 chkNumber img rnd- shown");
-    row("plain G on a button", 0, "btnCopyImgPwd", "G", "mode1 btnCopyImgPwd img rnd- shown");
-    row("plain G on a check box", 0, "chkToolTip", "G", "mode1 chkToolTip img rnd- shown");
-    row("plain 1 on a button", 0, "btnEnd", "1", "mode1 edtKey1 img- rnd- shown");
-    row("plain G in a field types", 0, "edtKey1", "G", "mode1 edtKey1 img- rnd- shown");
-    row("plain G on a tab strip", 0, "PageControl1", "G", "mode1 PageControl1 img- rnd- shown");
-    row("Alt+Q quits", 0, "edtKey1", "Alt+Q", "closed");
-    row("plain Q on a button quits", 1, "btnRandomPwd", "Q", "closed");
-    row("Enter on Quit quits", 0, "btnEnd", "Return", "closed");
+    // The state reads: shown mode, focus, whether each result field is filled; or "closed".
+    for (const QJsonValue& value : KeyboardCases()) {
+        const QJsonArray row = value.toArray();
+        QTest::newRow(qPrintable(row[0].toString()))
+            << row[1].toInt() << row[2].toString() << row[3].toString() << row[4].toString();
+    }
 }
 
 void ActionsTest::keyboard() {
@@ -610,16 +600,16 @@ void ActionsTest::keyboard() {
     QFETCH(QString, focus);
     QFETCH(QString, keys);
     QFETCH(QString, expected);
-    modes()->setCurrentIndex(mode);
+    modes()->setCurrentIndex(mode - 1);
     edit("edtKey1")->setText("abc");
     focusOn(qPrintable(focus));
 
-    press(keys);
+    press(QtKeys(keys));
     QTest::qWait(20);
 
     const QString state = !form->isVisible()
                               ? QStringLiteral("closed")
-                              : QStringLiteral("mode%1 %2 img%3 rnd%4 shown")
+                              : QStringLiteral("mode%1 %2 img%3 rnd%4")
                                     .arg(modes()->currentIndex() + 1)
                                     .arg(FocusName())
                                     .arg(edit("edtImgPwd")->text().isEmpty() ? "-" : "")

@@ -1,5 +1,6 @@
 // The main window as laid out: every control, its place, texts and first state.
 #include <QCheckBox>
+#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -84,43 +85,28 @@ void FormTest::controls_data() {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
-    auto row = [](const char* name, const char* cls, const char* parent, QRect geometry, const QString& text,
-                  const QString& hint) {
-        QTest::newRow(name) << QString::fromLatin1(cls) << QString::fromLatin1(parent) << geometry << text << hint;
-    };
-    const QString none;
-    row("Image1", "QLabel", "Form1", {4, 208, 32, 32}, none, none);
-    row("Label7", "QLabel", "Form1", {32, 204, 128, 23}, "Kelvaro", "パスワード生成ツール");
-    row("Label8", "QLabel", "Form1", {168, 209, 61, 15}, "Version 1.00", none);
-    row("Label9", "QLabel", "Form1", {32, 226, 262, 15}, "Copyright (C) 2026 The Kelvaro developers", none);
-    row("btnEnd", "QPushButton", "Form1", {360, 216, 63, 22}, "Quit(&Q)", "終了");
-    row("PageControl1", "QTabWidget", "Form1", {4, 4, 273, 197}, none, none);
-    row("Label1", "QLabel", "TabSheet1", {8, 4, 69, 12}, "Keyword1(&1)：", none);
-    row("edtKey1", "QLineEdit", "TabSheet1", {24, 20, 229, 20}, none, "任意の文字列を入力してください");
-    row("Label2", "QLabel", "TabSheet1", {8, 50, 69, 12}, "Keyword2(&2)：", none);
-    row("edtKey2", "QLineEdit", "TabSheet1", {24, 66, 61, 20}, none, "任意の数字を入力してください");
-    row("Label6", "QLabel", "TabSheet1", {92, 72, 76, 12}, "(0 - 99999999)", "この範囲で指定してください");
-    row("Label3", "QLabel", "TabSheet1", {8, 98, 70, 12}, "Password(&P)：", none);
-    row("edtImgPwd", "QLineEdit", "TabSheet1", {24, 114, 150, 20}, none, "生成されたパスワードが表示されます");
-    row("btnImagePwd", "QPushButton", "TabSheet1", {182, 113, 75, 22}, "Generate(&G)",
-        "Key1とKey2を元にパスワードを生成します");
-    row("btnCopyImgPwd", "QPushButton", "TabSheet1", {182, 140, 75, 22}, "Copy(&C)",
-        "パスワードをクリップボードにコピーします");
-    row("Label5", "QLabel", "TabSheet2", {8, 46, 70, 12}, "Password(&P)：", none);
-    row("edtRandomPwd", "QLineEdit", "TabSheet2", {20, 62, 150, 20}, none, "生成されたパスワードが表示されます");
-    row("btnRandomPwd", "QPushButton", "TabSheet2", {184, 61, 75, 22}, "Generate(&G)",
-        "ランダムにパスワードを生成します");
-    row("btnCopyRandomPwd", "QPushButton", "TabSheet2", {184, 88, 75, 22}, "Copy(&C)",
-        "パスワードをクリップボードにコピーします");
-    row("PageControl2", "QTabWidget", "Form1", {284, 4, 153, 197}, none, none);
-    row("GroupBox1", "QGroupBox", "TabSheet3", {4, 4, 137, 81}, "Password characters", "パスワードに使用可能な文字");
-    row("chkUpperCase", "QCheckBox", "GroupBox1", {8, 16, 121, 17}, "Upper cases (A-Z)", "英大文字");
-    row("chkLowerCase", "QCheckBox", "GroupBox1", {8, 36, 121, 17}, "Lower cases （a-z）", "英小文字");
-    row("chkNumber", "QCheckBox", "GroupBox1", {8, 56, 101, 17}, "Numbers （0-9）", "数字");
-    row("GroupBox2", "QGroupBox", "TabSheet3", {4, 92, 137, 45}, "Number of Pwd Char", "生成されるパスワードの文字数");
-    row("edtLen", "QLineEdit", "GroupBox2", {20, 16, 25, 20}, "8", none);
-    row("Label4", "QLabel", "GroupBox2", {48, 20, 32, 12}, "(4-16)", "この範囲で指定してください");
-    row("chkToolTip", "QCheckBox", "TabSheet3", {20, 145, 97, 17}, "Show hint", "各部のヒントを表示する");
+    // The design's table, with its texts as the design writes them: the one copy
+    // of them in the tests.
+    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/window_controls.tsv"));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    QStringList header;
+    int rows = 0;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u'#')) continue;
+        const QStringList fields = line.split(u'\t');
+        if (header.isEmpty()) {
+            header = fields;
+            continue;
+        }
+        QCOMPARE(fields.size(), header.size());
+        const auto field = [&](const char* name) { return fields.at(header.indexOf(QLatin1String(name))); };
+        QTest::newRow(qPrintable(field("name")))
+            << field("class") << field("parent")
+            << QRect(field("left").toInt(), field("top").toInt(), field("width").toInt(), field("height").toInt())
+            << field("text") << field("hint");
+        ++rows;
+    }
+    QCOMPARE(rows, 28);
 }
 
 void FormTest::controls() {
