@@ -83,7 +83,8 @@ if [ ${#missing[@]} -ne 0 ]; then
   $sudo fc-cache
 fi
 
-# The web page's tests drive the browsers with npm's puppeteer-core, installed
+# The web page's tests drive the browsers with npm's puppeteer-core and check
+# its markup with npm's axe-core (no dependencies of its own), both installed
 # from the committed lock file (no browser download) whenever the installed
 # copy is missing or older than the lock file: here, where installing may use
 # the network, so that the tests themselves never need it.

@@ -5,7 +5,9 @@ same page for hosting as an installable offline web app (index.html, a web app
 manifest with the icons, a service worker that caches the page).
 
 The Content-Security-Policy allows the one inline script and style by their
-hashes, so they are computed here from the exact text written.
+hashes, so they are computed here from the exact text written. The page's
+hints and refusal texts come from the window's sources (page_texts.py); they
+are also written to OUT/texts.json for the tests.
 
   assemble.py --wasm kelvaro.wasm --page web/page --icons resources --out build/web
 """
@@ -17,6 +19,9 @@ import json
 import pathlib
 import re
 import sys
+import urllib.parse
+
+from page_texts import page_texts
 
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -25,8 +30,25 @@ HERE = pathlib.Path(__file__).resolve().parent
 MAIN_SCRIPT = "main.js"
 SITE_SCRIPT = "update.js"
 
+DESCRIPTION = ("Kelvaro makes a password from two keywords, the same one every time, or a random one. "
+               "It runs in this page, on this device.")
+
+# Nothing may be submitted, and no base may redirect the page's links.
+POLICY_TAIL = "; form-action 'none'; base-uri 'none'"
+
 ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x256", "image/png"),
          ("kelvaro.svg", "any", "image/svg+xml")]
+
+
+def compact(script):
+    """The script without its comment lines and indentation: the sources keep
+    them, the page is smaller. (No string or template of these scripts spans lines.)"""
+    lines = (line.strip() for line in script.split("\n"))
+    return "\n".join(line for line in lines if line and not line.startswith("//")) + "\n"
+
+
+def compact_style(style):
+    return re.sub(r"\s*\n\s*", "\n", re.sub(r"/\*.*?\*/", "", style, flags=re.S)).strip() + "\n"
 
 
 def sha256(text):
@@ -48,10 +70,11 @@ def contract():
 
 def page(parts, script, csp, head_extra=""):
     return (
-        '<!doctype html><html lang="ja"><head><meta charset="utf-8">'
+        '<!doctype html><html lang="en"><head><meta charset="utf-8">'
         f'<meta http-equiv="Content-Security-Policy" content="{html.escape(csp)}">'
         '<meta name="viewport" content="width=device-width,initial-scale=1">'
         '<title>Kelvaro</title>'
+        f'<meta name="description" content="{html.escape(DESCRIPTION)}">'
         f'<link rel="icon" href="{parts["favicon"]}">{head_extra}'
         f'<style>{parts["page.css"]}</style></head>'
         f'<body>{parts["page.html"]}<script>{script}</script></body></html>\n'
@@ -70,8 +93,9 @@ def main():
     parts = {}
     for name in ("page.html", "page.css"):
         parts[name] = (page_dir / name).read_text(encoding="utf-8")
+    parts["page.css"] = compact_style(parts["page.css"])
     scripts = sorted((page_dir / "js").glob("*.js"), key=lambda path: (path.name == MAIN_SCRIPT, path.name))
-    sources = {path.name: path.read_text(encoding="utf-8") for path in scripts}
+    sources = {path.name: compact(path.read_text(encoding="utf-8")) for path in scripts}
     for name, text in list(parts.items()) + list(sources.items()):
         if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble.py: {name} must not close its own element")
@@ -81,24 +105,36 @@ def main():
 
     def page_script(with_site):
         names = [n for n in sources if n != SITE_SCRIPT or with_site]
-        return "(() => {\n'use strict';\n" + "".join(f"// {n}\n{sources[n]}" for n in names) + "})();\n"
+        return ("(() => {\n'use strict';\nconst PAGE_TEXTS = " + json.dumps(texts, ensure_ascii=False) + ";\n"
+                + "".join(sources[n] for n in names) + "})();\n")
 
-    parts["favicon"] = "data:image/png;base64," + base64.b64encode((icons / "kelvaro-32.png").read_bytes()).decode()
+    def data_url(name, kind):
+        return f"data:{kind};base64," + base64.b64encode((icons / name).read_bytes()).decode()
+
+    parts["favicon"] = data_url("kelvaro-32.png", "image/png")
+    # The window's 32-pixel icon, and its drawing where a pixel is smaller.
+    # (The drawing as text, without its comments: it compresses with the page.)
+    svg = re.sub(r"<!--.*?-->|\n\s*", lambda m: "" if m.group(0).startswith("<!--") else " ",
+                 (icons / "kelvaro.svg").read_text(encoding="utf-8"), flags=re.S)
+    parts["page.html"] = (parts["page.html"].replace("@ICON_32@", parts["favicon"])
+                          .replace("@ICON_SVG@", "data:image/svg+xml," + urllib.parse.quote(svg, safe="=:/;,'()-.")))
+    texts = page_texts()
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
     constants = contract()
     out.mkdir(parents=True, exist_ok=True)
     (out / "contract.js").write_text(constants, encoding="utf-8")
     engine = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants
-              + (HERE / "engine.js").read_text(encoding="utf-8"))
+              + compact((HERE / "engine.js").read_text(encoding="utf-8")))
     script = engine + page_script(False)
     style = sha256(parts["page.css"])
 
     # From disk: nothing may be fetched at all.
     csp = (f"default-src 'none'; script-src {sha256(script)} 'wasm-unsafe-eval'; style-src {style}; "
-           "img-src data:")
+           "img-src data:" + POLICY_TAIL)
     out.mkdir(parents=True, exist_ok=True)
     (out / "kelvaro.html").write_text(page(parts, script, csp), encoding="utf-8")
+    (out / "texts.json").write_text(json.dumps(texts, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 
     # Hosted: the same page, its manifest, icons and service worker, all from
     # its own origin.
@@ -106,7 +142,7 @@ def main():
     site.mkdir(exist_ok=True)
     site_script = engine + page_script(True)
     site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
-                "img-src data: 'self'; manifest-src 'self'; worker-src 'self'")
+                "img-src data: 'self'; manifest-src 'self'; worker-src 'self'" + POLICY_TAIL)
     manifest = {
         "name": "Kelvaro",
         "short_name": "Kelvaro",

@@ -2,7 +2,7 @@
 // keyboard rules, the field rules, Copy, hints, names and roles, requests.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { DEADLINE_MS, focusName, goldenRows, openPage, startServer, textOfCp932, value, waitValue } from './lib.mjs';
+import { DEADLINE_MS, focusName, goldenRows, openPage, speakJapanese, startServer, textOfCp932, value, waitValue } from './lib.mjs';
 
 // ---- What a user does.
 
@@ -42,8 +42,8 @@ async function showMode(page, mode) {
 // Puts the focus on a control as the test's starting point.
 const focusOn = (page, id) => page.$eval(`#${id}`, (el) => el.focus());
 
-const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
-const putOnClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
+export const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+export const putOnClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
 
 // ---- The cases. Each takes a context: { browser, name, url(tag), golden, server }.
 
@@ -185,32 +185,6 @@ export async function layout(ctx) {
       ['Label7', 'Times New Roman, Liberation Serif, Tinos', '21px'], ['Label8', 'Times New Roman, Liberation Serif, Tinos', '12px'],
       ['Label9', 'Times New Roman, Liberation Serif, Tinos', '12px'],
     ]);
-  } finally {
-    await page.close();
-  }
-}
-
-// On a narrow screen the whole window scales to the screen's width, and a
-// tap in a password field selects the password.
-export async function smallScreen(ctx) {
-  const page = await ctx.browser.newPage();
-  try {
-    await page.setViewport({ width: 360, height: 640, isMobile: true, hasTouch: true });
-    await page.goto(ctx.fileUrl);
-    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1', { timeout: DEADLINE_MS });
-    const box = await page.$eval('#Form1', (el) => {
-      const r = el.getBoundingClientRect();
-      return { left: r.left, right: r.right, width: r.width, height: r.height, pageWidth: document.documentElement.scrollWidth };
-    });
-    assert.ok(Math.abs(box.width - 360) <= 1, `window width ${box.width} on a 360 px screen`);
-    assert.ok(Math.abs(box.height - 249 * box.width / 442) <= 1, `window height ${box.height}`);
-    assert.ok(box.pageWidth <= 360, `the page scrolls sideways: ${box.pageWidth}`);
-    if (ctx.name === 'chromium') {
-      await page.tap('#btnImagePwd');
-      await waitValue(page, () => edtImgPwd.value, 'AAAAAAAA');
-      await page.tap('#edtImgPwd');
-      await waitValue(page, () => [document.activeElement.id, edtImgPwd.selectionStart, edtImgPwd.selectionEnd], ['edtImgPwd', 0, 8]);
-    }
   } finally {
     await page.close();
   }
@@ -464,6 +438,7 @@ export async function copy(ctx) {
 
 // Hints: off at start but for "Show hint"; on, each control shows its own or its frame's.
 export async function hints(ctx) {
+  const hint = (id) => ctx.texts.hints[id][1];
   const page = await openPage(ctx.browser, ctx.fileUrl);
   const hintShown = () => (Hint.hidden ? '' : Hint.textContent);
   // The hint after the pointer came to rest on a control, or '' once the
@@ -481,23 +456,23 @@ export async function hints(ctx) {
   };
   try {
     assert.equal(await restOn('#edtKey1'), '', 'a hint while hints are off');
-    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part of the window');
+    assert.equal(await restOn('#chkToolTip'), hint('chkToolTip'));
     await page.click('#chkToolTip');
-    assert.equal(await restOn('#edtKey1'), 'Enter any text');
-    assert.equal(await restOn('#edtLen'), 'Number of characters in the password');
-    assert.equal(await restOn('#Label6'), 'Enter a value in this range');
-    assert.equal(await restOn('#btnEnd'), 'Quit Kelvaro');
+    assert.equal(await restOn('#edtKey1'), hint('edtKey1'));
+    assert.equal(await restOn('#edtLen'), hint('GroupBox2'));
+    assert.equal(await restOn('#Label6'), hint('Label6'));
+    assert.equal(await restOn('#btnEnd'), hint('btnEnd'));
     await page.keyboard.press('Shift');
     await waitValue(page, hintShown, '');
     assert.equal(await restOn('#Label1'), '');
     assert.equal(await restOn('#Image1'), '');
     assert.equal(await restOn('#TabSheet2Tab'), '');
     // Up, it goes after its time.
-    assert.equal(await restOn('#btnImagePwd'), 'Make a password from Keyword1 and Keyword2');
+    assert.equal(await restOn('#btnImagePwd'), hint('btnImagePwd'));
     await waitValue(page, hintShown, '');
     await page.click('#chkToolTip');
     assert.equal(await restOn('#edtKey1'), '');
-    assert.equal(await restOn('#chkToolTip'), 'Show a hint for each part of the window');
+    assert.equal(await restOn('#chkToolTip'), hint('chkToolTip'));
     assert.deepEqual(page.errors, []);
   } finally {
     await page.close();
@@ -509,26 +484,29 @@ export async function accessibility(ctx) {
   if (ctx.name === 'firefox') return { skip: "the driver reaches firefox's accessibility tree only through CDP, which firefox lacks" };
   const page = await openPage(ctx.browser, ctx.fileUrl);
   try {
+    // Each control that has a hint (the length field: its frame's) is described by it.
+    const described = (id) => ctx.texts.hints[id === 'edtLen' ? 'GroupBox2' : id]?.[1] ?? '';
     const expected = [
-      ['PageControl1', 'tablist', 'Mode 1', ''],
-      ['TabSheet1Tab', 'tab', 'Mode 1', ''], ['TabSheet2Tab', 'tab', 'Mode 2', ''],
-      ['edtKey1', 'textbox', 'Keyword1', 'Enter any text'], ['edtKey2', 'textbox', 'Keyword2', 'Enter any number'],
-      ['edtImgPwd', 'textbox', 'Password', 'The generated password appears here'],
-      ['btnImagePwd', 'button', 'Generate', 'Make a password from Keyword1 and Keyword2'],
-      ['btnCopyImgPwd', 'button', 'Copy', 'Copy the password to the clipboard'],
-      ['PageControl2', 'tablist', 'Settings', ''], ['TabSheet3Tab', 'tab', 'Settings', ''],
-      ['chkUpperCase', 'checkbox', 'Upper cases (A-Z)', 'Upper-case letters'],
-      ['chkLowerCase', 'checkbox', 'Lower cases (a-z)', 'Lower-case letters'],
-      ['chkNumber', 'checkbox', 'Numbers (0-9)', 'Digits'],
-      ['edtLen', 'textbox', 'Number of characters', 'Number of characters in the password'],
-      ['chkToolTip', 'checkbox', 'Show hint', 'Show a hint for each part of the window'],
-      ['Image1', 'image', 'Kelvaro icon', ''],
-      ['btnEnd', 'button', 'Quit', 'Quit Kelvaro'],
-    ];
+      ['PageControl1', 'tablist', 'Mode 1'],
+      ['TabSheet1Tab', 'tab', 'Mode 1'], ['TabSheet2Tab', 'tab', 'Mode 2'],
+      ['edtKey1', 'textbox', 'Keyword1'], ['edtKey2', 'textbox', 'Keyword2'],
+      ['edtImgPwd', 'textbox', 'Password'],
+      ['btnImagePwd', 'button', 'Generate'],
+      ['btnCopyImgPwd', 'button', 'Copy'],
+      ['PageControl2', 'tablist', 'Settings'], ['TabSheet3Tab', 'tab', 'Settings'],
+      ['chkUpperCase', 'checkbox', 'Upper cases (A-Z)'],
+      ['chkLowerCase', 'checkbox', 'Lower cases (a-z)'],
+      ['chkNumber', 'checkbox', 'Numbers (0-9)'],
+      ['edtLen', 'textbox', 'Number of characters'],
+      ['chkToolTip', 'checkbox', 'Show hint'],
+      ['Image1', 'image', 'Kelvaro icon'],
+      ['Label7', 'heading', 'Kelvaro'],
+      ['btnEnd', 'button', 'Quit'],
+    ].map(([id, role, name]) => [id, role, name, ['tablist', 'tab', 'image', 'heading'].includes(role) ? '' : described(id)]);
     const snapshot = await page.accessibility.snapshot({ interestingOnly: false });
     const found = [];
     const walk = (node) => {
-      if (['tablist', 'tab', 'textbox', 'button', 'checkbox', 'image', 'img'].includes(node.role)) {
+      if (['tablist', 'tab', 'textbox', 'button', 'checkbox', 'image', 'img', 'heading'].includes(node.role)) {
         found.push([node.role === 'img' ? 'image' : node.role, node.name || '', node.description || '']);
       }
       for (const child of node.children || []) walk(child);
@@ -565,26 +543,23 @@ export async function noRequests(ctx) {
 
 // Under a Japanese browser language the hints and descriptions are the designed Japanese texts.
 export async function japaneseHints(ctx) {
+  const hint = (id) => ctx.texts.hints[id][0];
   const page = await ctx.browser.newPage();
   try {
-    await page.evaluateOnNewDocument(() => {
-      Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
-      Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
-    });
+    await speakJapanese(page);
     await page.setViewport({ width: 800, height: 400 });
     await page.goto(ctx.fileUrl);
     await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1', { timeout: DEADLINE_MS });
     await page.hover('#chkToolTip');
-    await waitValue(page, () => (Hint.hidden ? '' : [Hint.textContent, Hint.lang]), ['各部のヒントを表示する', 'ja']);
+    await waitValue(page, () => (Hint.hidden ? '' : [Hint.textContent, Hint.lang]), [hint('chkToolTip'), 'ja']);
     await page.click('#chkToolTip');
     await page.hover('#edtLen');
-    await waitValue(page, () => (Hint.hidden ? '' : Hint.textContent), '生成されるパスワードの文字数');
+    await waitValue(page, () => (Hint.hidden ? '' : Hint.textContent), hint('GroupBox2'));
     const described = await page.evaluate(() => ['edtKey1', 'btnImagePwd', 'edtLen', 'btnEnd'].map((id) => {
       const by = document.getElementById(document.getElementById(id).getAttribute('aria-describedby'));
       return [by.textContent, by.lang];
     }));
-    assert.deepEqual(described, [['任意の文字列を入力してください', 'ja'], ['Key1とKey2を元にパスワードを生成します', 'ja'],
-      ['生成されるパスワードの文字数', 'ja'], ['終了', 'ja']]);
+    assert.deepEqual(described, [[hint('edtKey1'), 'ja'], [hint('btnImagePwd'), 'ja'], [hint('GroupBox2'), 'ja'], [hint('btnEnd'), 'ja']]);
   } finally {
     await page.close();
   }

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
@@ -84,10 +84,26 @@ export async function startServer(pageFile) {
 
 export const fileUrl = (pageFile) => pathToFileURL(pageFile).href;
 
+// The page's hints and refusal texts as the build took them from the
+// window's sources: texts.json beside the built page.
+export function pageTexts(pageFile) {
+  return JSON.parse(readFileSync(join(dirname(pageFile), 'texts.json'), 'utf8'));
+}
+
+// Makes the page believe the browser's language is Japanese (before it loads).
+export async function speakJapanese(page) {
+  await page.evaluateOnNewDocument(() => {
+    Object.defineProperty(navigator, 'languages', { get: () => ['ja-JP', 'ja'] });
+    Object.defineProperty(navigator, 'language', { get: () => 'ja-JP' });
+  });
+}
+
 // Opens the page in a new tab and waits until it answers: the engine is
-// loaded once the page has put the focus on the left tab strip.
-export async function openPage(browser, url) {
+// loaded once the page has put the focus on the left tab strip. `setup`
+// runs on the new tab before the page loads, at the size of `viewport`.
+export async function openPage(browser, url, { setup = null, viewport = { width: 800, height: 400 } } = {}) {
   const page = await browser.newPage();
+  if (setup) await setup(page);
   // Script errors and any report that the page's Content-Security-Policy blocked something.
   const errors = [];
   page.on('pageerror', (error) => errors.push(String(error && error.message ? error.message : error)));
@@ -99,7 +115,7 @@ export async function openPage(browser, url) {
       (event) => console.error(`securitypolicyviolation: ${event.violatedDirective} ${event.blockedURI}`));
   });
   page.errors = errors;
-  await page.setViewport({ width: 800, height: 400 });
+  await page.setViewport(viewport);
   await page.goto(url, { waitUntil: 'load', timeout: DEADLINE_MS });
   await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'PageControl1',
     { timeout: DEADLINE_MS, polling: 20 });

@@ -5,11 +5,14 @@
 //                [--browser chromium|firefox]... [--only case]...
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
-import * as cases from './cases.mjs';
-import { BROWSERS, fileUrl, startServer } from './lib.mjs';
+import * as windowCases from './cases.mjs';
+import * as pageCases from './page_cases.mjs';
+import { BROWSERS, fileUrl, pageTexts, startServer } from './lib.mjs';
 
-const ORDER = ['startState', 'layout', 'smallScreen', 'accessibility', 'keyboard', 'tabOrder', 'actions', 'fieldRules',
-  'copy', 'hints', 'japaneseHints', 'inputMethod', 'noRequests', 'goldenRowsTyped'];
+const cases = { ...windowCases, ...pageCases };
+
+const ORDER = ['startState', 'layout', 'phone', 'axe', 'focusCue', 'accessibility', 'keyboard', 'tabOrder', 'actions', 'fieldRules',
+  'refusalTip', 'copy', 'hints', 'japaneseHints', 'inputMethod', 'noRequests', 'policy', 'withoutEngine', 'goldenRowsTyped'];
 
 function parseArguments(argv) {
   const options = { page: null, golden: null, browsers: [], only: [] };
@@ -33,6 +36,7 @@ async function main() {
   const options = parseArguments(process.argv.slice(2));
   const pageFile = resolve(options.page);
   for (const file of [pageFile, options.golden]) if (!existsSync(file)) throw new Error(`no such file: ${file}`);
+  const texts = pageTexts(pageFile);
   const server = await startServer(pageFile);
   let passed = 0;
   let failed = 0;
@@ -47,7 +51,7 @@ async function main() {
         failed++;
         continue;
       }
-      const ctx = { browser, name, pageFile, fileUrl: fileUrl(pageFile), url: server.url, golden: options.golden };
+      const ctx = { browser, name, pageFile, fileUrl: fileUrl(pageFile), url: server.url, golden: options.golden, texts };
       for (const test of ORDER.filter((c) => options.only.length === 0 || options.only.includes(c))) {
         const began = Date.now();
         try {

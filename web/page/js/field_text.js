@@ -1,7 +1,8 @@
 // Field rules: what a field takes is the engine's to say. Each way text
 // comes in (a key, a paste, a drop, an input method) keeps only the start of
-// the new text that the field takes between what stays around it.
-function fieldText(ui, engine) {
+// the new text that the field takes between what stays around it, and
+// `refused(field, why)` tells when some of it was left out.
+function fieldText(ui, engine, refused) {
   const { edtKey1, edtKey2, edtLen } = ui;
   const accepted = new Map(); // the last text each limited field was seen to hold within its rules
   const limited = [edtKey1, edtKey2, edtLen];
@@ -57,6 +58,7 @@ function fieldText(ui, engine) {
       const fit = engine.fieldInsert(field.id, head, inserted, tail);
       text = head + inserted.slice(0, fit.units) + tail;
       caret = insertion.start + fit.units;
+      if (fit.units < inserted.length) refused(field, fit.stop);
     }
     if (engine.fieldTake(field.id, text).units !== text.length) {
       text = before;
@@ -88,6 +90,7 @@ function fieldText(ui, engine) {
       if (fit.units === inserted.length) return;
       event.preventDefault();
       if (fit.units > 0) insertText(field, inserted.slice(0, fit.units));
+      refused(field, fit.stop);
     });
 
     // The clipboard's text as it is: a browser would make a pasted text one
@@ -99,6 +102,7 @@ function fieldText(ui, engine) {
       const [start, end] = selectionOf(field);
       const fit = engine.fieldInsert(field.id, field.value.slice(0, start), text, field.value.slice(end));
       if (fit.units > 0) insertText(field, text.slice(0, fit.units));
+      if (fit.units < text.length) refused(field, fit.stop);
     });
 
     field.addEventListener('drop', (event) => {

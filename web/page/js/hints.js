@@ -1,6 +1,8 @@
 // Hints: shown when the pointer has rested on a control, at once when it
 // moves to another control while a hint is up, gone after their time or at
-// any key, button or wheel. Only "Show hint" shows its own while they are off.
+// any key, button or wheel. A touch screen has no pointer that rests: there a
+// control shows its hint when it is touched. Only "Show hint" shows its own
+// while they are off.
 const HINT_WAKE_MS = 500;
 const HINT_SHOW_MS = 2500;
 const HINT_NEXT_MS = 20; // while a hint is up, the next control's comes at once
@@ -56,7 +58,24 @@ function hintRules(ui, texts) {
     hintUp = false;
   }
 
-  function show(control) {
+  // Below the pointer, or below a touched control (the finger covers the
+  // point), kept within the screen.
+  function place(touched) {
+    const box = form.getBoundingClientRect();
+    const scale = box.width / form.offsetWidth || 1;
+    const room = document.documentElement.clientWidth;
+    let x = pointer.x + 2, y = pointer.y + 18;
+    if (touched) {
+      const at = touched.getBoundingClientRect();
+      x = at.left;
+      y = at.bottom + 4;
+    }
+    if (x + hint.offsetWidth * scale > room) x = Math.max(0, room - hint.offsetWidth * scale);
+    hint.style.left = (x - box.left) / scale + 'px';
+    hint.style.top = (y - box.top) / scale + 'px';
+  }
+
+  function show(control, touched) {
     const owner = hintOwner(control);
     if (!owner || control === visited || !document.hasFocus() || (!on && owner !== chkToolTip)) {
       if (control !== visited) hide();
@@ -66,14 +85,7 @@ function hintRules(ui, texts) {
     hint.lang = texts.lang;
     hint.textContent = texts.hint(owner.id);
     hint.hidden = false;
-    // Below the pointer, kept within the screen.
-    const box = form.getBoundingClientRect();
-    const scale = box.width / form.offsetWidth || 1;
-    const room = document.documentElement.clientWidth;
-    let x = pointer.x + 2, y = pointer.y + 18;
-    if (x + hint.offsetWidth * scale > room) x = Math.max(0, room - hint.offsetWidth * scale);
-    hint.style.left = (x - box.left) / scale + 'px';
-    hint.style.top = (y - box.top) / scale + 'px';
+    place(touched);
     hintUp = true;
     clearTimeout(sleepTimer);
     sleepTimer = setTimeout(hide, HINT_SHOW_MS);
@@ -94,7 +106,19 @@ function hintRules(ui, texts) {
     }
     wakeTimer = setTimeout(() => show(control), hintUp ? HINT_NEXT_MS : HINT_WAKE_MS);
   });
-  form.addEventListener('pointerleave', () => {
+  // A touch shows the touched control's hint once the finger is up (a touch
+  // that is no tap, such as a scroll, shows none).
+  form.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'touch') return;
+    const control = controlAt(event.target);
+    visited = null;
+    if (control) show(control, (control.type === 'checkbox' && control.closest('label')) || control);
+  });
+  form.addEventListener('pointercancel', (event) => {
+    if (event.pointerType === 'touch') hide();
+  });
+  form.addEventListener('pointerleave', (event) => {
+    if (event.pointerType === 'touch') return; // a finger leaves whenever it is lifted
     clearTimeout(wakeTimer);
     visited = pointedAt = null;
     hide();

@@ -7,9 +7,10 @@ function startPage(engine) {
   const texts = pageTexts();
   const focusStop = focusStopper(ui);
   const hints = hintRules(ui, texts);
+  const tip = refusalTip(ui, texts);
   const modes = modeSwitch(ui, focusStop);
   keyboardRules(ui, modes, focusStop);
-  const fields = fieldText(ui, engine);
+  const fields = fieldText(ui, engine, tip.show);
 
   // The layout's initial values, as at start.
   function startState() {
@@ -18,6 +19,7 @@ function startPage(engine) {
     ui.chkUpperCase.checked = ui.chkLowerCase.checked = ui.chkNumber.checked = true;
     ui.chkToolTip.checked = false;
     hints.reset();
+    tip.hide();
     modes.reset();
     ui.strips[0].strip.focus();
   }
@@ -25,7 +27,19 @@ function startPage(engine) {
   actions(ui, engine, fields, startState);
   window.addEventListener('resize', fitToScreen);
   fitToScreen();
+  // The controls come to life only now that the engine runs.
+  for (const control of ui.form.querySelectorAll('input, button')) control.disabled = false;
   startState();
 }
 
-loadKelvaroEngine().then(startPage);
+// Without a working engine the page says so, and its controls stay disabled.
+function engineMissing(error) {
+  const message = document.getElementById('Message');
+  message.textContent = typeof WebAssembly === 'object'
+    ? `Kelvaro's engine did not start in this browser (${error && error.name ? error.name : 'WebAssembly failed'}): the fields stay disabled. Try another browser, or use the Kelvaro program.`
+    : 'Kelvaro makes its passwords with WebAssembly, which this browser does not offer here: the fields stay disabled. Turn WebAssembly on, try another browser, or use the Kelvaro program.';
+  message.hidden = false;
+}
+
+if (typeof WebAssembly === 'object') loadKelvaroEngine().then(startPage, engineMissing);
+else engineMissing(null);

@@ -1,10 +1,9 @@
-// The whole window scales to a narrow screen, and fills a touch screen.
+// At the design's width and wider the window keeps its design size, scaled
+// up to fill a touch screen (a tablet). A narrower screen, or a phone on its
+// side, has the page's own one-column layout (page.css), which ignores the scale.
 function fitToScreen() {
   const width = document.documentElement.clientWidth, height = window.innerHeight;
   const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-  let scale = 1;
-  if (touch) scale = Math.min(width / 442, height / 249);
-  else if (width < 442) scale = width / 442;
-  scale = Math.max(0.25, Math.floor(scale * 1000) / 1000);
+  const scale = touch ? Math.max(1, Math.floor(Math.min(width / 442, height / 249) * 1000) / 1000) : 1;
   document.documentElement.style.setProperty('--scale', String(scale));
 }
