@@ -12,7 +12,7 @@
 // version raised is deployed. Launches (new tabs) until the new version
 // shows, with the page's update note: at most two. Then the servers stop and
 // the page still makes hello/123's password offline, as the new version.
-//   node update.mjs BUILD_WEB_DIR
+//   node update.mjs BUILD_WEB_DIR [chromium|firefox]
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -149,7 +149,7 @@ async function offline(browser, site) {
 }
 
 const sites = await Promise.all(Object.entries(HOSTS).map(([name, host]) => startHost(name, host)));
-const browser = await BROWSERS.chromium.launch();
+const browser = await BROWSERS[process.argv[3] || 'chromium'].launch();
 let failures = 0;
 const each = async (step, body) => {
   const results = await Promise.allSettled(sites.map(body));
