@@ -1,4 +1,5 @@
-// The hosted page takes a new build in, whatever the host does, in chromium.
+// The hosted page takes a new build in, whatever the host does (chromium
+// and firefox-esr).
 // Four hosts, each a local server on its own port (so its own origin and
 // service worker), all in one browser:
 //  - max-age:       every file with Cache-Control: max-age=600;
@@ -26,7 +27,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.join(here, '../..');
 const web = path.resolve(process.argv[2] || path.join(source, 'build/web'));
 const OLD = 'Version 1.00', NEW = 'Version 1.01';
-// Chromium looks for a new worker on a navigation at most once a minute.
+// Chromium looks for a new worker on a navigation at most once a minute
+// (KELVARO_RECHECK_MS shortens the wait by hand, to try the test quickly).
 const RECHECK_MS = Number(process.env.KELVARO_RECHECK_MS) || 65000;
 
 // The second build: the same page with the version raised, put together by
