@@ -108,8 +108,8 @@ async function runCase(browser, c) {
   const click = (id) => page.click(`#${id}`);
   let texts;
   if (c.length) {
-    await page.click('#edtLen', { clickCount: 3 });
-    await page.type('#edtLen', c.length);
+    await page.$eval('#edtLen', (el) => { el.focus(); el.select(); });
+    await page.keyboard.type(c.length);
     assert.equal(await page.$eval('#edtLen', (el) => el.value), c.length);
   }
   if (c.random) {
