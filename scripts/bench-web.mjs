@@ -74,36 +74,45 @@ try {
     };
     return [time(() => engine.imagePassword(s)), time(() => engine.checks.imagePasswordFromBytes(b))];
   });
-  // One keystroke into Keyword2 (a letter typed, then taken back), on a
-  // fresh page and after a 1 MB paste into Keyword1, each as the page
-  // handles it (the field rules through the engine): the median round.
-  const keystroke = async paste => {
-    await tab.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
-    await tab.waitForFunction(() => window.firstPassword !== undefined, {timeout: 60000, polling: 10});
-    return tab.evaluate(paste => {
+  // One keystroke into Keyword2 (a digit typed, then taken back), as the
+  // page handles it (the field rules through the engine): on a fresh page
+  // and on one that took a 1 MB paste into Keyword1, in two tabs measured
+  // in turns so that both see the same load; the median round of each.
+  const keyTab = async paste => {
+    const t = await browser.newPage();
+    await t.evaluateOnNewDocument(probe);
+    await t.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
+    await t.waitForFunction(() => window.firstPassword !== undefined, {timeout: 60000, polling: 10});
+    await t.evaluate(paste => {
       const field = id => { const f = document.getElementById(id); f.focus(); return f; };
-      if (paste) {
-        field('edtKey1').value = '';
-        document.execCommand('insertText', false, 'x'.repeat(1 << 20));
-      }
-      const key2 = field('edtKey2');
-      key2.value = '';
-      // In rounds: the clock is too coarse for one key.
-      const times = [];
-      for (let round = 0; round < 7; round++) {
-        const start = performance.now();
-        for (let i = 0; i < 100; i++) {
-          document.execCommand('insertText', false, String(i % 10));
-          document.execCommand('delete');
-        }
-        times.push((performance.now() - start) / 200);
-      }
-      if (key2.value !== '') throw new Error('the keystrokes did not reach Keyword2');
-      return times.sort((x, y) => x - y)[times.length >> 1];
+      field('edtKey1').value = '';
+      if (paste) document.execCommand('insertText', false, 'x'.repeat(1 << 20));
+      field('edtKey2').value = '';
     }, paste);
+    return t;
   };
-  const keyFresh = await keystroke(false);
-  const keyAfterPaste = await keystroke(true);
+  const keyRound = t => t.evaluate(() => {
+    const key2 = document.getElementById('edtKey2');
+    key2.focus();
+    const start = performance.now();
+    for (let i = 0; i < 50; i++) {
+      document.execCommand('insertText', false, String(i % 10));
+      document.execCommand('delete');
+    }
+    const time = (performance.now() - start) / 100;
+    if (key2.value !== '') throw new Error('the keystrokes did not reach Keyword2');
+    return time;
+  });
+  const keyTabs = [await keyTab(false), await keyTab(true)];
+  const keyTimes = [[], []];
+  for (let round = 0; round < 2 + 15; round++) {
+    for (const i of [0, 1]) {
+      await keyTabs[i].bringToFront();
+      const time = await keyRound(keyTabs[i]);
+      if (round >= 2) keyTimes[i].push(time);
+    }
+  }
+  const [keyFresh, keyAfterPaste] = keyTimes.map(median);
   console.log(JSON.stringify({page: median(times.page), trivial: median(times.trivial), engineNs, bytesNs,
                               keyFresh, keyAfterPaste, runs, version: await browser.version()}));
 } finally {

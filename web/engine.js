@@ -20,10 +20,16 @@ async function loadKelvaroEngine() {
     },
     proc_exit(status) { throw new Error('the engine stopped (' + status + ')'); },
   };
-  // A plain loop: Uint8Array.from over the string takes some 30 times as long.
-  const text = atob(KELVARO_WASM_BASE64);
-  const bytes = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  // The browser's own decoder where there is one; else a plain loop
+  // (Uint8Array.from over the string takes some 30 times as long).
+  let bytes;
+  if (Uint8Array.fromBase64) {
+    bytes = Uint8Array.fromBase64(KELVARO_WASM_BASE64);
+  } else {
+    const text = atob(KELVARO_WASM_BASE64);
+    bytes = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  }
   const imports = {env: {emscripten_notify_memory_growth() {}}, wasi_snapshot_preview1: wasi};
   // Compiled at once: the module is small, and the asynchronous way waits
   // for other threads (10 to 20 ms on a busy machine against 1 to 5). A

@@ -5,8 +5,8 @@
 //
 // Between calls the module's memory holds nothing of what a user typed or
 // got: every export runs its work in a frame of its own and then zeroes the
-// stack below it, every block the heap gives back is zeroed first, and the
-// loader calls kelvaro_wipe once it has read a result.
+// stack below it, the strings it was handed back are zeroed, and the loader
+// calls kelvaro_wipe once it has read a result.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -15,7 +15,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include <emscripten/emmalloc.h>
 #include <emscripten/stack.h>
 
 #include "kelvaro/composer.h"
@@ -152,18 +151,6 @@ PwdSettings Settings(int upper, int lower, int digits) {
 }
 
 }  // namespace
-
-// Every block the heap gets back is zeroed first: the engine's and the
-// field rules' strings hold keywords and passwords.
-void operator delete(void* p) noexcept {
-    if (!p)
-        return;
-    Wipe(p, emmalloc_usable_size(p));
-    std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 extern "C" {
 

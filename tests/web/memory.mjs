@@ -3,8 +3,8 @@
 // the keywords, after Generate and after Quit it must hold none of the
 // keywords' code page 932 or UTF-16 bytes and none of the password's. Cases:
 // ASCII keywords, a Japanese Keyword1, a Keyword1 of exactly 32 bytes (too
-// long for a string's own room: it lives on the heap), and Mode 2's random
-// password. Each searched text must be absent from a fresh page, so that a
+// long for a string's own room: it lives on the heap) with a password of
+// 16, and Mode 2's random password of 8 and of 16. Each searched text must be absent from a fresh page, so that a
 // match means the page left it.
 //   node memory.mjs PAGE [--browser chromium|firefox]...
 import assert from 'node:assert/strict';
@@ -22,8 +22,9 @@ const ascii = (text) => [...Buffer.from(text, 'latin1')];
 const CASES = [
   { name: 'ASCII keywords', key1: 'correcthorsebattery', key2: '90817263' },
   { name: 'a Japanese Keyword1', key1: 'パスワード生成ツール', key2: '31415926' },
-  { name: 'a Keyword1 of 32 bytes', key1: 'あいうえおかきくけこさしすせそた', key2: '27182818' },
+  { name: 'a Keyword1 of 32 bytes, a password of 16', key1: 'あいうえおかきくけこさしすせそた', key2: '27182818', length: '16' },
   { name: "Mode 2's random password", random: true },
+  { name: "Mode 2's random password of 16", random: true, length: '16' },
 ];
 
 // Runs before the page: keeps every WebAssembly memory the page makes or
@@ -89,9 +90,16 @@ async function scan(page, needles, when) {
   for (const [what, at] of Object.entries(found)) throw new Error(`${when}: ${what} at ${at.slice(0, 5).join(', ')}`);
 }
 
+// Each text whole, and a long one's every 8 bytes in a row too: an
+// allocator writes its own bookkeeping over the start of a freed block.
+const PIECE = 8;
 const needlesOf = (texts) => Object.fromEntries(Object.entries(texts).flatMap(([what, text]) => {
-  const list = [[`${what} as UTF-16`, utf16(text)]];
-  list.push([`${what} in code page 932`, what === 'password' ? ascii(text) : cp932(text)]);
+  const list = [];
+  for (const [form, bytes] of [['as UTF-16', utf16(text)], ['in code page 932', what === 'password' ? ascii(text) : cp932(text)]]) {
+    list.push([`${what} ${form}`, bytes]);
+    for (let at = 1; bytes.length >= 12 && at + PIECE <= bytes.length; at++)
+      list.push([`${what} ${form}, bytes ${at}-${at + PIECE - 1}`, bytes.slice(at, at + PIECE)]);
+  }
   return list;
 }));
 
@@ -99,6 +107,11 @@ async function runCase(browser, c) {
   const page = await open(browser);
   const click = (id) => page.click(`#${id}`);
   let texts;
+  if (c.length) {
+    await page.$eval('#edtLen', (el) => { el.focus(); el.select(); });
+    await page.keyboard.type(c.length);
+    assert.equal(await page.$eval('#edtLen', (el) => el.value), c.length);
+  }
   if (c.random) {
     await click('TabSheet2Tab');
     await click('btnRandomPwd');
@@ -118,7 +131,7 @@ async function runCase(browser, c) {
     await scan(page, needlesOf(texts), 'after typing');
     await click('btnImagePwd');
     texts.password = await page.$eval('#edtImgPwd', (el) => el.value);
-    assert.equal(texts.password.length, 8);
+    assert.equal(texts.password.length, Number(c.length || 8));
     await scan(page, needlesOf(texts), 'after Generate');
   }
   await click('btnEnd');

@@ -1,4 +1,5 @@
-// The hosted page takes a new build in, whatever the host does, in chromium.
+// The hosted page takes a new build in, whatever the host does (chromium
+// and firefox-esr).
 // Four hosts, each a local server on its own port (so its own origin and
 // service worker), all in one browser:
 //  - max-age:       every file with Cache-Control: max-age=600;
@@ -12,7 +13,7 @@
 // version raised is deployed. Launches (new tabs) until the new version
 // shows, with the page's update note: at most two. Then the servers stop and
 // the page still makes hello/123's password offline, as the new version.
-//   node update.mjs BUILD_WEB_DIR
+//   node update.mjs BUILD_WEB_DIR [chromium|firefox]
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -26,7 +27,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.join(here, '../..');
 const web = path.resolve(process.argv[2] || path.join(source, 'build/web'));
 const OLD = 'Version 1.00', NEW = 'Version 1.01';
-// Chromium looks for a new worker on a navigation at most once a minute.
+// Chromium looks for a new worker on a navigation at most once a minute
+// (KELVARO_RECHECK_MS shortens the wait by hand, to try the test quickly).
 const RECHECK_MS = Number(process.env.KELVARO_RECHECK_MS) || 65000;
 
 // The second build: the same page with the version raised, put together by
@@ -149,7 +151,7 @@ async function offline(browser, site) {
 }
 
 const sites = await Promise.all(Object.entries(HOSTS).map(([name, host]) => startHost(name, host)));
-const browser = await BROWSERS.chromium.launch();
+const browser = await BROWSERS[process.argv[3] || 'chromium'].launch();
 let failures = 0;
 const each = async (step, body) => {
   const results = await Promise.allSettled(sites.map(body));
