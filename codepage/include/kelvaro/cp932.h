@@ -56,6 +56,18 @@ public:
         ;
 #endif
 
+    // Overwrites what the C library keeps of the texts encoded (see
+    // Iconv::Scrub); the table keeps nothing.
+    void Scrub() noexcept
+#ifdef KELVARO_CP932_TABLE
+    {
+    }
+#else
+    {
+        iconv_.Scrub();
+    }
+#endif
+
 private:
 #ifndef KELVARO_CP932_TABLE
     Iconv iconv_;
@@ -68,6 +80,7 @@ class Utf8Cp932Encoder {
 public:
     Utf8Cp932Encoder();
     std::optional<std::string> Encode(std::string_view text);
+    void Scrub() noexcept { iconv_.Scrub(); }
 
 private:
     Iconv iconv_;
