@@ -25,7 +25,7 @@ std::string InputCodeset() {
     return codeset;
 }
 
-void WipeUnits(std::u16string& text) {
+void WipeUnits(std::u16string& text) noexcept {
     text.resize(text.capacity());
     explicit_bzero(text.data(), text.size() * sizeof(char16_t));
     text.clear();
@@ -83,7 +83,17 @@ std::string FieldInput::Quoted(std::string_view text) {
     return Enclosed(ShownText(text, false));
 }
 
+void FieldInput::Scrub() noexcept {
+    toUtf16_.Scrub();
+    rules_.Scrub();
+}
+
 std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const Field& field, std::string& error) {
+    // The converter's buffers hold the text, whatever the outcome.
+    const struct Scrubber {
+        Iconv& iconv;
+        ~Scrubber() { iconv.Scrub(); }
+    } scrubber{toUtf16_};
     const auto fail = [&](std::string message) -> std::optional<std::string> {
         error = std::move(message);
         if (!field.secret)
@@ -94,6 +104,10 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
     // One UTF-16 unit at most for each byte of the text. Sized once, so
     // that no copy of a keyword is left behind in freed memory.
     std::u16string units(text.size() + 4, u'\0');
+    const struct Wiper {
+        std::u16string& units;
+        ~Wiper() { WipeUnits(units); }
+    } wiper{units};
     std::string_view in = text;
     const std::size_t bytes =
         text.empty() ? 0 : toUtf16_.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
@@ -102,11 +116,16 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
         // Again, keeping what converts before the fault, to find where it is.
         std::string part;
         part.reserve(text.size() * 2 + 16);
+        const struct PartWiper {
+            std::string& part;
+            ~PartWiper() {
+                part.resize(part.capacity());
+                explicit_bzero(part.data(), part.size());
+            }
+        } partWiper{part};
         in = text;
         toUtf16_.Convert(in, part);
         const std::size_t at = CountCharacters(part);
-        part.resize(part.capacity());
-        explicit_bzero(part.data(), part.size());
         return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " + ShownText(codeset_)
                     + " text (the locale's encoding)");
     }

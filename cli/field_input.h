@@ -49,6 +49,10 @@ public:
     // valid whole characters: 0 for a new line, then left to this function.
     bool HasInvalidSequence(std::string_view line, std::size_t& checked);
 
+    // Overwrites what the converters keep of the texts read (the C library's
+    // buffers). ToFieldBytes and KeywordsToFieldBytes do it themselves.
+    void Scrub() noexcept;
+
     // The locale's encoding, as the C library names it.
     const std::string& codeset() const { return codeset_; }
 
@@ -62,6 +66,8 @@ private:
 
 // Both keywords as their fields' bytes, Keyword1 first; false with `error`
 // set at the first refusal (and nothing left in `keyword1`, `keyword2`).
+// No other copy of them is left, on the stack, in freed memory or in the
+// converters.
 bool KeywordsToFieldBytes(FieldInput& input, std::string_view keyword1, std::string_view keyword2,
                           SecretString& keyword1Bytes, SecretString& keyword2Bytes, std::string& error);
 

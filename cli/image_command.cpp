@@ -52,10 +52,8 @@ int RunImage(const Arguments& arguments) {
     PwdEngine engine;  // the image password uses no earlier state of it
     const PwdSettings settings{arguments.upper, arguments.lower, arguments.digits, *lengthBytes};
     ImagePwdResult result = MakeImagePwd(engine, settings, keyword1Bytes.view(), keyword2Bytes.view());
-    SecretString password(std::move(result.password));
-    SecretString keyword2Shown(std::move(result.keyword2Text));
-    Wipe(result.password);
-    Wipe(result.keyword2Text);
+    SecretString password(result.password);
+    SecretString keyword2Shown(result.keyword2Text);
 
     // What the window would write back into its fields, in its order. None
     // of these repeats a keyword.

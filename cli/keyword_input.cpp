@@ -447,6 +447,11 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
 }
 
 ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string& error) {
+    // The checks on the lines leave them in the converters.
+    const struct Scrubber {
+        FieldInput& input;
+        ~Scrubber() { input.Scrub(); }
+    } scrubber{input};
     const Prompted lines[] = {{"Keyword1", "", &keywords.keyword1}, {"Keyword2", "", &keywords.keyword2}};
     const Field* fields[] = {&kKeyword1, &kKeyword2};
     for (std::size_t i = 0; i < std::size(lines); ++i) {

@@ -41,7 +41,13 @@ private:
 class SecretString {
 public:
     SecretString() = default;
-    explicit SecretString(std::string text) : text_(std::move(text)) {}
+    // Takes `text`'s bytes into a buffer of its own, past the short string's
+    // room, and wipes `text`: moving a short string leaves its bytes behind.
+    explicit SecretString(std::string& text) {
+        text_.reserve(text.size() < 32 ? 32 : text.size());
+        text_.assign(text);
+        kelvaro::cli::Wipe(text);
+    }
     ~SecretString() { kelvaro::cli::Wipe(text_); }
     SecretString(const SecretString&) = delete;
     SecretString& operator=(const SecretString&) = delete;

@@ -1,6 +1,8 @@
 // The iconv implementation of cp932.h.
 #include "kelvaro/cp932.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -50,12 +52,15 @@ std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
     char buffer[8];
     std::string_view rest = in;
     const std::size_t n = state_->iconv.ConvertInto(rest, buffer, sizeof buffer);
-    if (n == 0 || n > 2 || !rest.empty())
-        return 0;
-    out[0] = buffer[0];
-    if (n == 2)
-        out[1] = buffer[1];
-    return n;
+    const bool one = n != 0 && n <= 2 && rest.empty();
+    if (one) {
+        out[0] = buffer[0];
+        if (n == 2)
+            out[1] = buffer[1];
+    }
+    // A character of a keyword.
+    explicit_bzero(buffer, sizeof buffer);
+    return one ? n : 0;
 }
 
 std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept {
@@ -74,9 +79,12 @@ std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, s
     for (; taken < units; ++taken) {
         char code[2];
         const std::size_t n = EncodeChar(text[taken], code);
-        if (n == 0 || n > size - written)
+        const bool fits = n != 0 && n <= size - written;
+        if (fits)
+            std::memcpy(out + written, code, n);
+        explicit_bzero(code, sizeof code);
+        if (!fits)
             break;
-        std::memcpy(out + written, code, n);
         written += n;
     }
     text.remove_prefix(taken);
@@ -96,6 +104,8 @@ std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {
 std::u16string Cp932ToUtf16(std::string_view bytes) {
     Iconv fromCodePage(kUtf16, kCodePage);
     std::string utf16;
+    // Room for every unit and replacement: the bytes may be a keyword's.
+    utf16.reserve(bytes.size() * 2 + 16);
     for (;;) {
         const Iconv::Result result = fromCodePage.Convert(bytes, utf16);
         if (result == Iconv::Result::kDone)
@@ -110,6 +120,9 @@ std::u16string Cp932ToUtf16(std::string_view bytes) {
     }
     std::u16string text(utf16.size() / sizeof(char16_t), u'\0');
     std::memcpy(text.data(), utf16.data(), utf16.size());
+    utf16.resize(utf16.capacity());
+    explicit_bzero(utf16.data(), utf16.size());
+    fromCodePage.Scrub();
     return text;
 }
 

@@ -1,5 +1,7 @@
 #include "kelvaro/field_rules.h"
 
+#include <string.h>  // explicit_bzero
+
 #include <algorithm>
 
 namespace kelvaro {
@@ -41,8 +43,14 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
         std::u16string_view run = rest.substr(0, std::min<std::size_t>(
             static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsAscii) - rest.begin()), 128));
         const std::size_t units = run.size();
-        // Room for the 128 characters' codes.
+        // Room for the 128 characters' codes, which may be a keyword's:
+        // wiped however this ends.
         char codes[256];
+        const struct Wiper {
+            char* bytes;
+            std::size_t size;
+            ~Wiper() { explicit_bzero(bytes, size); }
+        } wiper{codes, std::min(sizeof codes, units * 2)};
         const std::size_t written = encoder.EncodeRun(run, codes, sizeof codes);
         if (written == 0) {
             // A surrogate (a character outside the BMP, or a lone half)
@@ -77,16 +85,28 @@ Fit FieldRules::Take(std::u16string_view text, std::size_t budget) {
 }
 
 FieldBytes FieldRules::ToFieldBytes(std::u16string_view text, std::size_t maxBytes) {
+    // The converter's own buffers, whatever the outcome.
+    const struct Scrubber {
+        Utf16Cp932Encoder& encoder;
+        ~Scrubber() { encoder.Scrub(); }
+    } scrubber{encoder_};
     FieldBytes result;
     std::string bytes;
-    // Room for every code at once: the bytes may be a keyword, and a string
-    // that grows leaves copies of it in freed memory.
-    bytes.reserve(text.size() * 2);
+    // Room for every code at once, and always on the heap (past the short
+    // string's room): the bytes may be a keyword, a string that grows leaves
+    // copies of it in freed memory, and a short string's move copies it.
+    bytes.reserve(std::max<std::size_t>(text.size() * 2, 32));
+    const struct Wiper {
+        std::string& bytes;
+        ~Wiper() {
+            bytes.resize(bytes.capacity());
+            explicit_bzero(bytes.data(), bytes.size());
+        }
+    } wiper{bytes};
     const Fit fit = TakeInto(encoder_, text, maxBytes, &bytes);
     if (fit.stop != Refusal::kNone) {
         result.refusal = fit.stop;
         result.character = fit.character;
-        std::fill(bytes.begin(), bytes.end(), '\0');
         return result;
     }
     result.bytes = std::move(bytes);

@@ -41,6 +41,18 @@ public:
     // a surrogate. Each UTF-16 unit taken is one character of 1 or 2 bytes.
     std::size_t EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept;
 
+    // Overwrites what the C library keeps of the texts encoded (see
+    // Iconv::Scrub); the table keeps nothing.
+    void Scrub() noexcept
+#ifdef KELVARO_CP932_TABLE
+    {
+    }
+#else
+    {
+        iconv_.Scrub();
+    }
+#endif
+
 private:
     // What the implementation keeps between calls (the iconv descriptor).
     struct State;
@@ -58,6 +70,7 @@ public:
     Utf8Cp932Encoder& operator=(const Utf8Cp932Encoder&) = delete;
 
     std::optional<std::string> Encode(std::string_view text);
+    void Scrub() noexcept { iconv_.Scrub(); }
 
 private:
     struct State;

@@ -66,8 +66,13 @@ public:
 
     // The whole text as the field's bytes, or the first character that makes
     // it fail. A text past the limit fails at the first character that does
-    // not fit.
+    // not fit. For keywords: no copy of the text is left behind, in this
+    // object's converter, on the stack or in freed memory, but the result.
     FieldBytes ToFieldBytes(std::u16string_view text, std::size_t maxBytes);
+
+    // Overwrites what the converter keeps of the texts that Take and Insert
+    // looked at (they leave it, to stay quick for every key).
+    void Scrub() noexcept { encoder_.Scrub(); }
 
     // An insertion (a typed character, a paste, a drop, an input method's
     // commit) between `head` and `tail`, which stay: how much of `inserted`

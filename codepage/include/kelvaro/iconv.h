@@ -39,8 +39,16 @@ public:
     enum class Piece { kDone, kFull, kNoCode, kCutShort, kReplaced };
     Piece ConvertPiece(std::string_view& in, char*& out, std::size_t& size) noexcept;
 
+    // Overwrites what the C library keeps of the texts converted so far
+    // (its buffers between the steps of a conversion hold them until the
+    // descriptor is closed, and then are freed as they are): converts as
+    // many NUL bytes, in one call, as the longest input since the last
+    // scrub. For keywords.
+    void Scrub() noexcept;
+
 private:
     iconv_t cd_;
+    std::size_t dirty_ = 0;  // the longest input converted since the last scrub
 };
 
 }  // namespace kelvaro
