@@ -4,7 +4,9 @@
 # too) reports nothing that is not overridden with a reason, `appstreamcli
 # compose` on the unpacked package builds the software-centre data with its
 # icon, and the control data names the project's version, the libraries and
-# fonts the program needs, and the Wayland platform plugin.
+# fonts the program needs, and the Wayland platform plugin. The package is
+# made under umask 002 (many users' own), and every member must still have a
+# package's fixed mode and owner, and no time later than the sources'.
 #   packaging/check-package.sh <build dir> [<folder for the package>]
 # The folder defaults to package-check inside the build dir.
 set -uo pipefail
@@ -20,7 +22,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 . "$(dirname "$0")/check-lib.sh"
 
 rm -f "$out"/kelvaro_*.deb
-if (cd "$build" && cpack -B "$out") >"$out/cpack.log" 2>&1; then
+if (cd "$build" && umask 002 && cpack -B "$out") >"$out/cpack.log" 2>&1; then
   pass "cpack made a package"
 else
   cat "$out/cpack.log"
@@ -38,6 +40,43 @@ report=$(lintian --pedantic --display-info --show-overrides --fail-on none "$deb
 echo "$report"
 tags=$(grep -E '^[EWIPX]: ' <<<"$report")
 check "lintian --pedantic --display-info reports no tag that is not overridden" test $rc -eq 0 -a -z "$tags"
+
+# Modes, owners and times of the archive's members, of the control and data
+# archives' files and folders: folders and programs rwxr-xr-x, other files
+# rw-r--r--, all root's, none later than SOURCE_DATE_EPOCH (the commit's time
+# when unset).
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null)}
+report=$(python3 - "$deb" "${epoch:-}" <<'EOF'
+import io, sys, tarfile
+deb, epoch = sys.argv[1], int(sys.argv[2]) if sys.argv[2] else None
+data = open(deb, "rb").read()
+problems = []
+pos = 8
+while pos < len(data):
+    header = data[pos:pos + 60]
+    name, mtime, size = header[:16].decode().strip(), int(header[16:28]), int(header[48:58])
+    body = data[pos + 60:pos + 60 + size]
+    pos += 60 + size + size % 2
+    if epoch is not None and mtime > epoch:
+        problems.append(f"{name}: time {mtime} after {epoch}")
+    if not name.startswith(("control.tar", "data.tar")):
+        continue
+    with tarfile.open(fileobj=io.BytesIO(body), mode="r:*") as archive:
+        for member in archive.getmembers():
+            where = f"{name}: {member.name}"
+            mode = member.mode & 0o7777
+            wanted = 0o755 if member.isdir() or (member.isfile() and mode & 0o100) else 0o644
+            if not member.issym() and mode != wanted:
+                problems.append(f"{where}: mode {mode:o}, not {wanted:o}")
+            if (member.uid, member.gid) != (0, 0):
+                problems.append(f"{where}: owner {member.uid}:{member.gid}, not root")
+            if epoch is not None and member.mtime > epoch:
+                problems.append(f"{where}: time {member.mtime} after {epoch}")
+print("\n".join(problems))
+EOF
+)
+[ -n "$report" ] && echo "$report"
+check "every member has a fixed mode, root as owner and no time after ${epoch:-(unknown)}" test -z "$report"
 
 # appstreamcli compose, as a distribution's archive does for software centres.
 unpacked=$out/unpacked

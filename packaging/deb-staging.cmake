@@ -37,6 +37,11 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch "$ENV{SOURCE_DATE_EPOCH}")
 else()
   set(epoch "${CPACK_KELVARO_COMMIT_TIME}")
+  # CPack dates the archive's members and the control files it writes from
+  # this variable too, when it is set, once this script has run.
+  if(epoch)
+    set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  endif()
 endif()
 if(epoch)
   execute_process(COMMAND find "${root}" -newermt "@${epoch}" -exec touch --no-dereference --date=@${epoch} {} +

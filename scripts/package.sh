@@ -17,6 +17,9 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   }
 fi
 export SOURCE_DATE_EPOCH
+if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+  echo "package.sh: note: the sources have uncommitted changes; this package is not the commit's" >&2
+fi
 
 bash scripts/deps.sh package
 bash scripts/build-web.sh
