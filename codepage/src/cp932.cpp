@@ -32,6 +32,8 @@ struct Utf8Cp932Encoder::State {
 Utf16Cp932Encoder::Utf16Cp932Encoder() : state_(std::make_unique<State>()) {}
 Utf16Cp932Encoder::~Utf16Cp932Encoder() = default;
 
+void Utf16Cp932Encoder::Scrub() noexcept { state_->iconv.Scrub(); }
+
 std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     // Code page 932 has nothing outside the BMP; a surrogate, paired or not,
     // never has a code.
@@ -93,6 +95,8 @@ std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, s
 
 Utf8Cp932Encoder::Utf8Cp932Encoder() : state_(std::make_unique<State>()) {}
 Utf8Cp932Encoder::~Utf8Cp932Encoder() = default;
+
+void Utf8Cp932Encoder::Scrub() noexcept { state_->iconv.Scrub(); }
 
 std::optional<std::string> Utf8Cp932Encoder::Encode(std::string_view text) {
     std::string out;

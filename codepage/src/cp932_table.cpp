@@ -88,6 +88,9 @@ struct Utf16Cp932Encoder::State {};
 Utf16Cp932Encoder::Utf16Cp932Encoder() { Table(); }
 Utf16Cp932Encoder::~Utf16Cp932Encoder() = default;
 
+// The table keeps nothing of the texts it encodes.
+void Utf16Cp932Encoder::Scrub() noexcept {}
+
 std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 2);

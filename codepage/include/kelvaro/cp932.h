@@ -43,15 +43,7 @@ public:
 
     // Overwrites what the C library keeps of the texts encoded (see
     // Iconv::Scrub); the table keeps nothing.
-    void Scrub() noexcept
-#ifdef KELVARO_CP932_TABLE
-    {
-    }
-#else
-    {
-        iconv_.Scrub();
-    }
-#endif
+    void Scrub() noexcept;
 
 private:
     // What the implementation keeps between calls (the iconv descriptor).
@@ -70,7 +62,8 @@ public:
     Utf8Cp932Encoder& operator=(const Utf8Cp932Encoder&) = delete;
 
     std::optional<std::string> Encode(std::string_view text);
-    void Scrub() noexcept { iconv_.Scrub(); }
+    // Overwrites what the C library keeps of the texts encoded.
+    void Scrub() noexcept;
 
 private:
     struct State;
