@@ -17,7 +17,10 @@ std::string PlatformsToTry(std::string_view platformOption, std::string_view qpa
 // Nothing when one of the platforms Qt will try can show a window (or is one
 // this check does not know, such as offscreen or vnc); otherwise why none
 // can, in a few words for one line on standard error. `displayOption` is
-// Qt's -display value (empty when not given).
+// Qt's -display value (empty when not given). Each display tried (X, and
+// Wayland when Qt would try it) has 4 seconds to answer, so the check ends
+// within 8; an X server that refuses the client is named as failed
+// authorisation, with what it said. Names from outside are shown escaped.
 std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::string_view displayOption);
 
 }  // namespace kelvaro

@@ -297,6 +297,10 @@ class OutsideTextShownSafely(unittest.TestCase):
             ("unknown option", [b"--\x1b[2J\xfe"], {}, b"unknown option '--\\x1B[2J\\xFE'"),
             ("long unknown option", [long_option], {}, b"a" * 62 + "\u2026 (120002 bytes)'".encode()),
         ]
+        if os.environ.get("DISPLAY"):  # the test's X server refuses a client without its cookie
+            cases.append(("XAUTHORITY", [], {b"DISPLAY": os.environ["DISPLAY"].encode(),
+                                             b"XAUTHORITY": b"/nonexistent/\x1b[2Jx"},
+                          b"XAUTHORITY '/nonexistent/\\x1B[2Jx'"))
         try:
             for name, args, env, shown in cases:
                 with self.subTest(name):
