@@ -15,6 +15,10 @@ build_type=${2:?usage: check-hardening.sh <build dir> <build type>}
 build=$(cd "$build" && pwd)
 prefix=$build/hardening-check
 
+# readelf's output is read: in English, whatever the user's language.
+export LC_ALL=C
+unset LANGUAGE
+
 # shellcheck source=check-lib.sh
 . "$(dirname "$0")/check-lib.sh"
 
