@@ -149,7 +149,7 @@ XauthorityFault CheckXauthority(const std::string& path) {
         at += 2;
         for (int field = 0; field < 4; ++field) {
             if (at + 2 > bytes.size()) return {false, shown + " is not an X authority file"};
-            const std::size_t length = (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+            const auto length = static_cast<std::size_t>((static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
             at += 2 + length;
         }
         if (at > bytes.size()) return {false, shown + " is not an X authority file"};
