@@ -1,7 +1,6 @@
 #include "field_input.h"
 
 #include <langinfo.h>
-#include <string.h>  // explicit_bzero
 
 #include <bit>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "shown_text.h"
+#include "kelvaro/wipe.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -27,7 +27,7 @@ std::string InputCodeset() {
 
 void WipeUnits(std::u16string& text) noexcept {
     text.resize(text.capacity());
-    explicit_bzero(text.data(), text.size() * sizeof(char16_t));
+    kelvaro::WipeBytes(text.data(), text.size() * sizeof(char16_t));
     text.clear();
 }
 
@@ -120,7 +120,7 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
             std::string& part;
             ~PartWiper() {
                 part.resize(part.capacity());
-                explicit_bzero(part.data(), part.size());
+                kelvaro::WipeBytes(part.data(), part.size());
             }
         } partWiper{part};
         in = text;
@@ -162,7 +162,7 @@ bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked)
         std::size_t size = sizeof units;
         piece = toUtf16_.ConvertPiece(rest, out, size);
     } while (piece == Iconv::Piece::kFull);
-    explicit_bzero(units, sizeof units);
+    kelvaro::WipeBytes(units, sizeof units);
     checked = line.size() - rest.size();
     return piece == Iconv::Piece::kNoCode;
 }
@@ -198,7 +198,7 @@ std::string WeakPasswordWarning(std::string_view password) {
         distinct += seen[c] ? 0 : 1;
         seen[c] = true;
     }
-    explicit_bzero(seen, sizeof seen);
+    kelvaro::WipeBytes(seen, sizeof seen);
     if (distinct > 2)
         return {};
     return "warning: this password uses at most two different characters; another Keyword1 gives a stronger "

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <string.h>  // explicit_bzero
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "write_all.h"
+#include "kelvaro/wipe.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -60,7 +60,7 @@ LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readErro
     char c = 0;
     const struct Wiper {
         char& byte;
-        ~Wiper() { explicit_bzero(&byte, sizeof byte); }
+        ~Wiper() { kelvaro::WipeBytes(&byte, sizeof byte); }
     } wiper{c};
     for (;;) {
         const ssize_t n = read(fd, &c, 1);
@@ -361,7 +361,7 @@ public:
             bool done = false;
             for (ssize_t i = 0; i < n && !done; ++i)
                 done = taker.Take(chunk[i]);
-            explicit_bzero(chunk, sizeof chunk);
+            kelvaro::WipeBytes(chunk, sizeof chunk);
             if (done)
                 return taker.tooLong() ? LineEnd::kTooLong : LineEnd::kLine;
         }

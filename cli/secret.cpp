@@ -1,15 +1,6 @@
 #include "secret.h"
 
-#include <string.h>  // explicit_bzero
-
 namespace kelvaro::cli {
-
-void Wipe(std::string& text) {
-    // Bytes past the size may still hold an earlier, longer content.
-    text.resize(text.capacity());
-    explicit_bzero(text.data(), text.size());
-    text.clear();
-}
 
 SecretLine::SecretLine() : bytes_(new char[kCapacity]) {}
 
@@ -23,7 +14,7 @@ bool SecretLine::Append(char c) {
 }
 
 void SecretLine::Wipe() {
-    explicit_bzero(bytes_.get(), kCapacity);
+    WipeBytes(bytes_.get(), kCapacity);
     size_ = 0;
 }
 

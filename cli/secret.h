@@ -1,5 +1,5 @@
-// Buffers for keywords and passwords, which are secrets: wiped when done with,
-// so that they linger neither in freed memory nor in a later core file.
+// kelvaro-cli's buffer for a line typed at the terminal, on the engine's
+// wiping (kelvaro/wipe.h), which the rest of kelvaro-cli uses directly.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace kelvaro::cli {
+#include "kelvaro/wipe.h"
 
-// Overwrites the whole of a string's buffer with zeros and empties it.
-void Wipe(std::string& text);
+namespace kelvaro::cli {
 
 // A line of bytes with a fixed capacity, so that growing never leaves a copy
 // behind; wiped on destruction.
@@ -37,26 +36,6 @@ private:
     std::size_t size_ = 0;
 };
 
-// A std::string that is wiped when it goes out of scope.
-class SecretString {
-public:
-    SecretString() = default;
-    // Takes `text`'s bytes into a buffer of its own, past the short string's
-    // room, and wipes `text`: moving a short string leaves its bytes behind.
-    explicit SecretString(std::string& text) {
-        text_.reserve(text.size() < 32 ? 32 : text.size());
-        text_.assign(text);
-        kelvaro::cli::Wipe(text);
-    }
-    ~SecretString() { kelvaro::cli::Wipe(text_); }
-    SecretString(const SecretString&) = delete;
-    SecretString& operator=(const SecretString&) = delete;
-
-    std::string& get() { return text_; }
-    std::string_view view() const { return text_; }
-
-private:
-    std::string text_;
-};
+using kelvaro::SecretString;
 
 }  // namespace kelvaro::cli

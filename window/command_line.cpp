@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "outside_text.h"
+#include "shown_text.h"
 
 namespace kelvaro {
 
@@ -79,8 +79,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                         [name](std::string_view prefix) { return name.starts_with(prefix); }))
             continue;
         if (!Contains(kQtOptionsWithValue, name))
-            return UsageError("unknown option '" + ShownText(argument) + "'");
-        if (i + 1 == argc) return UsageError("option '" + ShownText(argument) + "' needs a value");
+            return UsageError("unknown option '" + ShownText(argument, true) + "'");
+        if (i + 1 == argc) return UsageError("option '" + ShownText(argument, true) + "' needs a value");
         const std::string_view value = argv[++i];
         if (name == "platform") line.platform = value;
         if (name == "display") line.display = value;

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "kelvaro/wipe.h"
-#include "outside_text.h"
+#include "shown_text.h"
 
 namespace kelvaro {
 namespace {
@@ -129,7 +129,7 @@ struct XauthorityFault {
 };
 XauthorityFault CheckXauthority(const std::string& path) {
     if (path.empty()) return {false, ""};
-    const std::string shown = "XAUTHORITY '" + ShownText(path) + "'";
+    const std::string shown = "XAUTHORITY '" + ShownText(path, true) + "'";
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return {false, shown + ": " + std::strerror(errno)};
     if (S_ISDIR(info.st_mode)) return {true, shown + " is a directory"};
@@ -149,7 +149,7 @@ XauthorityFault CheckXauthority(const std::string& path) {
         at += 2;
         for (int field = 0; field < 4; ++field) {
             if (at + 2 > bytes.size()) return {false, shown + " is not an X authority file"};
-            const std::size_t length = (static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]);
+            const auto length = static_cast<std::size_t>((static_cast<unsigned char>(bytes[at]) << 8) | static_cast<unsigned char>(bytes[at + 1]));
             at += 2 + length;
         }
         if (at > bytes.size()) return {false, shown + " is not an X authority file"};
@@ -259,7 +259,7 @@ std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::st
             if (triedX) continue;
             triedX = true;
             const std::string display(!displayOption.empty() ? displayOption : Env("DISPLAY"));
-            const std::string shown = "'" + ShownText(display) + "'";
+            const std::string shown = "'" + ShownText(display, true) + "'";
             if (display.empty()) {
                 reasons.push_back("no X display is set (DISPLAY)");
                 continue;
@@ -282,7 +282,7 @@ std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::st
                 break;
             case Attempt::kRefused:
                 reasons.push_back("authorisation with the X display " + shown + " failed (the server said \"" +
-                                  ShownText(attempt.said) + "\"" +
+                                  ShownText(attempt.said, true) + "\"" +
                                   (cookies.why.empty() ? std::string() : "; " + cookies.why) + ")");
                 break;
             }
@@ -290,7 +290,7 @@ std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::st
             if (triedWayland) continue;
             triedWayland = true;
             const std::string display(Env("WAYLAND_DISPLAY").empty() ? "wayland-0" : Env("WAYLAND_DISPLAY"));
-            const std::string shown = "'" + ShownText(display) + "'";
+            const std::string shown = "'" + ShownText(display, true) + "'";
             const Attempt attempt = TryWayland(display);
             if (attempt.kind == Attempt::kUnreachable)
                 reasons.push_back("the Wayland display " + shown + " cannot be reached");

@@ -9,7 +9,7 @@
 #include "application.h"
 #include "command_line.h"
 #include "display_check.h"
-#include "outside_text.h"
+#include "shown_text.h"
 #include "process_hardening.h"
 
 namespace {
@@ -30,14 +30,14 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         // line shown safely, none cut.
         const QByteArray text = qFormatLogMessage(type, context, message).toUtf8();
         for (const QByteArray& line : text.split('\n'))
-            std::fprintf(stderr, "%s\n", kelvaro::ShownText(line.toStdString(), kLongestQtLine).c_str());
+            std::fprintf(stderr, "%s\n", kelvaro::ShownText(line.toStdString(), true, kLongestQtLine).c_str());
         return;
     }
     QString first = message.section(QLatin1Char('\n'), 0, 0);
     const qsizetype advice = first.indexOf(QLatin1String(" Reinstalling"));
     if (advice >= 0) first.truncate(advice);
     while (first.endsWith(QLatin1Char('.'))) first.chop(1);
-    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", kelvaro::ShownText(first.toStdString(), kLongestQtLine).c_str(),
+    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", kelvaro::ShownText(first.toStdString(), true, kLongestQtLine).c_str(),
                  kNeeds);
     std::fflush(stderr);
     _exit(1);

@@ -1,13 +1,12 @@
 // The iconv implementation of cp932.h.
 #include "kelvaro/cp932.h"
 
-#include <string.h>  // explicit_bzero
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "kelvaro/iconv.h"
+#include "kelvaro/wipe.h"
 
 namespace kelvaro {
 namespace {
@@ -61,7 +60,7 @@ std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
             out[1] = buffer[1];
     }
     // A character of a keyword.
-    explicit_bzero(buffer, sizeof buffer);
+    kelvaro::WipeBytes(buffer, sizeof buffer);
     return one ? n : 0;
 }
 
@@ -84,7 +83,7 @@ std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, s
         const bool fits = n != 0 && n <= size - written;
         if (fits)
             std::memcpy(out + written, code, n);
-        explicit_bzero(code, sizeof code);
+        kelvaro::WipeBytes(code, sizeof code);
         if (!fits)
             break;
         written += n;
@@ -125,7 +124,7 @@ std::u16string Cp932ToUtf16(std::string_view bytes) {
     std::u16string text(utf16.size() / sizeof(char16_t), u'\0');
     std::memcpy(text.data(), utf16.data(), utf16.size());
     utf16.resize(utf16.capacity());
-    explicit_bzero(utf16.data(), utf16.size());
+    kelvaro::WipeBytes(utf16.data(), utf16.size());
     fromCodePage.Scrub();
     return text;
 }

@@ -1,8 +1,8 @@
 #include "kelvaro/field_rules.h"
 
-#include <string.h>  // explicit_bzero
-
 #include <algorithm>
+
+#include "kelvaro/wipe.h"
 
 namespace kelvaro {
 namespace {
@@ -49,7 +49,7 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
         const struct Wiper {
             char* bytes;
             std::size_t size;
-            ~Wiper() { explicit_bzero(bytes, size); }
+            ~Wiper() { kelvaro::WipeBytes(bytes, size); }
         } wiper{codes, std::min(sizeof codes, units * 2)};
         const std::size_t written = encoder.EncodeRun(run, codes, sizeof codes);
         if (written == 0) {
@@ -100,7 +100,7 @@ FieldBytes FieldRules::ToFieldBytes(std::u16string_view text, std::size_t maxByt
         std::string& bytes;
         ~Wiper() {
             bytes.resize(bytes.capacity());
-            explicit_bzero(bytes.data(), bytes.size());
+            kelvaro::WipeBytes(bytes.data(), bytes.size());
         }
     } wiper{bytes};
     const Fit fit = TakeInto(encoder_, text, maxBytes, &bytes);

@@ -1,12 +1,12 @@
 #include "kelvaro/iconv.h"
 
-#include <string.h>  // explicit_bzero
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+
+#include "kelvaro/wipe.h"
 
 namespace kelvaro {
 namespace {
@@ -21,7 +21,7 @@ void GrowWiping(std::string& out, std::size_t size) {
     bigger.assign(out.data(), out.size());
     bigger.resize(size);
     out.resize(out.capacity());
-    explicit_bzero(out.data(), out.size());
+    kelvaro::WipeBytes(out.data(), out.size());
     out.swap(bigger);
 }
 

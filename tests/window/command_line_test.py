@@ -295,7 +295,7 @@ class OutsideTextShownSafely(unittest.TestCase):
                                      b"QT_QPA_PLATFORM": b"wayland"}, b"'w\\x1B[2Jx'"),
             ("-display", [b"-display", b"\x1b[31m:1"], {}, b"'\\x1B[31m:1'"),
             ("unknown option", [b"--\x1b[2J\xfe"], {}, b"unknown option '--\\x1B[2J\\xFE'"),
-            ("long unknown option", [long_option], {}, b"a" * 62 + "\u2026 (120002 bytes)'".encode()),
+            ("long unknown option", [long_option], {}, b"a" * 62 + b"... (120002 bytes)'"),
         ]
         if os.environ.get("DISPLAY"):  # the test's X server refuses a client without its cookie
             cases.append(("XAUTHORITY", [], {b"DISPLAY": os.environ["DISPLAY"].encode(),

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kelvaro {
 
@@ -20,14 +21,22 @@ void Wipe(std::string& text);
 class SecretString {
 public:
     SecretString() = default;
-    // The argument, moved from, may keep a short text in place: wiped too.
-    explicit SecretString(std::string text) : text_(std::move(text)) { Wipe(text); }
+    // Takes `text`'s bytes into a buffer of its own, past the short string's
+    // room (a short string that grows leaves part of itself in place), and
+    // wipes `text`: moving a short string leaves its bytes behind.
+    explicit SecretString(std::string& text) {
+        text_.reserve(text.size() < 32 ? 32 : text.size());
+        text_.assign(text);
+        Wipe(text);
+    }
+    explicit SecretString(std::string&& text) : SecretString(text) {}
     ~SecretString() { Wipe(text_); }
     SecretString(const SecretString&) = delete;
     SecretString& operator=(const SecretString&) = delete;
 
     std::string& get() { return text_; }
     const std::string& get() const { return text_; }
+    std::string_view view() const { return text_; }
 
 private:
     std::string text_;

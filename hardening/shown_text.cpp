@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace kelvaro::cli {
+namespace kelvaro {
 namespace {
 
 void AppendHex(std::string& out, unsigned char byte) {
@@ -77,4 +77,4 @@ std::string ShownText(std::string_view text) {
     return ShownText(text, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
 }
 
-}  // namespace kelvaro::cli
+}  // namespace kelvaro

@@ -1,12 +1,13 @@
-// Text from outside the program (an argument, an option, the environment, the
-// locale's data) made safe to print on a terminal.
+// Text from outside a program (an argument, an option, the environment, the
+// locale's data, a server's answer) made safe to print on a terminal. The one
+// way every Kelvaro program repeats such text.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace kelvaro::cli {
+namespace kelvaro {
 
 // Texts longer than this many characters are cut.
 inline constexpr std::size_t kShownCharacters = 64;
@@ -22,4 +23,4 @@ std::string ShownText(std::string_view text, bool utf8, std::size_t maxCharacter
 // ShownText for the locale set with setlocale (LC_CTYPE).
 std::string ShownText(std::string_view text);
 
-}  // namespace kelvaro::cli
+}  // namespace kelvaro

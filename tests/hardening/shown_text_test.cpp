@@ -1,0 +1,57 @@
+// ShownText, which both programs repeat outside text with: what is escaped,
+// what is kept, and where a long text is cut.
+#include "shown_text.h"
+
+#include <clocale>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace kelvaro {
+namespace {
+
+struct Case {
+    const char* name;
+    std::string text;
+    bool utf8;
+    std::size_t max;
+    std::string shown;
+};
+
+TEST(ShownText, Table) {
+    const std::string a64(64, 'a');
+    const Case cases[] = {
+        {"plain ASCII kept", "--length", true, 64, "--length"},
+        {"C0 controls", "\x1b]0;x\x07", true, 64, "\\x1B]0;x\\x07"},
+        {"NUL and DEL", std::string("a\0b\x7f", 4), true, 64, "a\\x00b\\x7F"},
+        {"C1 control by its code", "a\xc2\x9b" "b", true, 64, "a\\x9Bb"},
+        {"bytes that are no UTF-8", "\xff\xfe", true, 64, "\\xFF\\xFE"},
+        {"overlong form", "\xc0\x80", true, 64, "\\xC0\\x80"},
+        {"surrogate", "\xed\xa0\x80", true, 64, "\\xED\\xA0\\x80"},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", true, 64, "\\xF4\\x90\\x80\\x80"},
+        {"sequence cut short", "x\xe2\x82", true, 64, "x\\xE2\\x82"},
+        {"UTF-8 kept", "\xc3\xa9\xe2\x80\xa6\xf0\x9f\x94\x91", true, 64, "\xc3\xa9\xe2\x80\xa6\xf0\x9f\x94\x91"},
+        {"past ASCII escaped when the locale is not UTF-8", "\xc3\xa9", false, 64, "\\xC3\\xA9"},
+        {"64 characters kept whole", a64, true, 64, a64},
+        {"the 65th cut, the whole length said", a64 + "b", true, 64, a64 + "... (65 bytes)"},
+        {"a character counts one, however many bytes", "\xc3\xa9\xc3\xa9\xc3\xa9", true, 2,
+         "\xc3\xa9\xc3\xa9... (6 bytes)"},
+        {"an escaped byte counts one", "\x1b\x1b" "x", true, 2, "\\x1B\\x1B... (3 bytes)"},
+        {"a byte counts one when not UTF-8", "\xc3\xa9x", false, 2, "\\xC3\\xA9... (3 bytes)"},
+        {"empty", "", true, 64, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ShownText(c.text, c.utf8, c.max), c.shown);
+    }
+}
+
+TEST(ShownText, FollowsTheLocale) {
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    EXPECT_EQ(ShownText("\xc3\xa9\x1b"), "\xc3\xa9\\x1B");
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_EQ(ShownText("\xc3\xa9\x1b"), "\\xC3\\xA9\\x1B");
+}
+
+}  // namespace
+}  // namespace kelvaro
