@@ -3,15 +3,15 @@
 // how far the engine is from it.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <unistd.h>
 #include <map>
 #include <string>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 #include "kelvaro/image_pwd.h"
 
@@ -48,11 +48,15 @@ BENCHMARK(BM_MakeImagePwd)->Arg(8)->Arg(16)->ComputeStatistics("min", Fastest);
     std::array<char, 62> pool;
     std::size_t n = 0;
     const auto take = [&](char first, char last) {
-        for (char c = first; c <= last; ++c) pool[n++] = c;
+        for (char c = first; c <= last; ++c)
+            pool[n++] = c;
     };
-    if (upper) take('A', 'Z');
-    if (lower) take('a', 'z');
-    if (digits || n == 0) take('0', '9');
+    if (upper)
+        take('A', 'Z');
+    if (lower)
+        take('a', 'z');
+    if (digits || n == 0)
+        take('0', '9');
 
     std::uint32_t digest = 0;
     for (std::size_t i = 0; i < keyword1.size(); ++i)
@@ -71,8 +75,10 @@ BENCHMARK(BM_MakeImagePwd)->Arg(8)->Arg(16)->ComputeStatistics("min", Fastest);
     std::array<char, 16> password;
     password[0] = draw();
     if (n != 10)
-        while (password[0] >= '0' && password[0] <= '9') password[0] = draw();
-    for (int i = 1; i < count; ++i) password[static_cast<std::size_t>(i)] = draw();
+        while (password[0] >= '0' && password[0] <= '9')
+            password[0] = draw();
+    for (int i = 1; i < count; ++i)
+        password[static_cast<std::size_t>(i)] = draw();
     return {std::string(password.data(), static_cast<std::size_t>(count)),
             seed ? std::string(keyword2) : std::string("0"), std::to_string(count), digits || n == 10};
 }
@@ -114,10 +120,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min")) continue;
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min"))
+                continue;
             const std::string name = run.run_name.str();
             // Without repetitions the single run counts; with them, the fastest.
-            if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
+            if (run.run_type == Run::RT_Iteration && run.repetitions > 1)
+                continue;
             times_[name] = run.GetAdjustedCPUTime();
         }
     }
@@ -126,7 +134,8 @@ public:
         for (const char* length : {"8", "16"}) {
             const auto engine = times_.find(std::string("BM_MakeImagePwd/") + length);
             const auto reference = times_.find(std::string("BM_ReferenceImagePwd/") + length);
-            if (engine == times_.end() || reference == times_.end()) continue;
+            if (engine == times_.end() || reference == times_.end())
+                continue;
             std::printf("image password, %s characters: %.2f x the reference (CPU time, %.1f ns / %.1f ns)\n", length,
                         engine->second / reference->second, engine->second, reference->second);
         }
@@ -140,7 +149,8 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

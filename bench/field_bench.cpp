@@ -7,12 +7,12 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "field_text.h"

@@ -85,8 +85,8 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!options) {
-            return UsageError("unexpected argument " + std::to_string(i)
-                              + " (keywords are never arguments: they are read from the terminal or standard input)");
+            return UsageError("unexpected argument " + std::to_string(i) +
+                              " (keywords are never arguments: they are read from the terminal or standard input)");
         } else if (argument == "--") {
             options = false;
         } else if (argument == "--no-upper") {
@@ -111,11 +111,11 @@ Arguments ParseArguments(int argc, const char* const* argv) {
             // A letter alone is no keyword worth hiding; "-5" or "-abc" may be.
             return UsageError("unknown option '" + ShownText(argument) + "'");
         } else if (argument.size() > 2 && argument[0] == '-' && IsLetter(argument[1])) {
-            return UsageError("unknown option in argument " + std::to_string(i)
-                              + " (the options are long ones, such as --length; keywords are never arguments)");
+            return UsageError("unknown option in argument " + std::to_string(i) +
+                              " (the options are long ones, such as --length; keywords are never arguments)");
         } else {
-            return UsageError("unexpected argument " + std::to_string(i)
-                              + " (keywords are never arguments: they are read from the terminal or standard input)");
+            return UsageError("unexpected argument " + std::to_string(i) +
+                              " (keywords are never arguments: they are read from the terminal or standard input)");
         }
     }
     return arguments;

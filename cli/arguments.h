@@ -18,8 +18,8 @@ struct Arguments {
 
 Arguments ParseArguments(int argc, const char* const* argv);
 
-extern const char* const kUsage;     // the synopsis, for usage errors
-extern const char* const kHelp;      // the whole --help text
-extern const char* const kVersion;   // the --version text
+extern const char* const kUsage;    // the synopsis, for usage errors
+extern const char* const kHelp;     // the whole --help text
+extern const char* const kVersion;  // the --version text
 
 }  // namespace kelvaro::cli

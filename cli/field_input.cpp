@@ -7,8 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "shown_text.h"
 #include "kelvaro/wipe.h"
+#include "shown_text.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -58,8 +58,7 @@ std::string Enclosed(std::string_view text) {
 FieldInput::FieldInput() try : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()) {
 } catch (const std::runtime_error&) {
     // The name comes from the locale's data, which the user may have made.
-    throw std::runtime_error("the C library cannot convert from the locale's encoding, "
-                             + ShownText(InputCodeset()));
+    throw std::runtime_error("the C library cannot convert from the locale's encoding, " + ShownText(InputCodeset()));
 }
 
 std::string FieldInput::Quoted(std::string_view text) {
@@ -126,8 +125,8 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
         in = text;
         toUtf16_.Convert(in, part);
         const std::size_t at = CountCharacters(part);
-        return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " + ShownText(codeset_)
-                    + " text (the locale's encoding)");
+        return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " +
+                    ShownText(codeset_) + " text (the locale's encoding)");
     }
     units.resize(bytes / 2);
 
@@ -138,18 +137,18 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
     const std::string at = "character " + std::to_string(result.character + 1);
     const std::string name = field.name;
     switch (result.refusal) {
-    case Refusal::kLineBreak:
-        return fail(name + ": " + at + " is a line break; the field holds one line");
-    case Refusal::kNul:
-        return fail(name + ": " + at + " is a NUL character, which the field cannot hold");
-    case Refusal::kNoCode:
-        return fail(name + ": " + at + " has no code in code page 932");
-    case Refusal::kTooLong:
-    case Refusal::kNone:
-        break;
+        case Refusal::kLineBreak:
+            return fail(name + ": " + at + " is a line break; the field holds one line");
+        case Refusal::kNul:
+            return fail(name + ": " + at + " is a NUL character, which the field cannot hold");
+        case Refusal::kNoCode:
+            return fail(name + ": " + at + " has no code in code page 932");
+        case Refusal::kTooLong:
+        case Refusal::kNone:
+            break;
     }
-    return fail(name + " is too long: " + at + " passes its limit of " + std::to_string(field.maxBytes)
-                + " bytes in code page 932 (a double-byte character counts two)");
+    return fail(name + " is too long: " + at + " passes its limit of " + std::to_string(field.maxBytes) +
+                " bytes in code page 932 (a double-byte character counts two)");
 }
 
 bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked) {

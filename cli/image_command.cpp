@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "field_input.h"
-#include "keyword_input.h"
 #include "kelvaro/image_pwd.h"
 #include "kelvaro/pwd_random.h"
+#include "keyword_input.h"
 #include "secret.h"
 #include "write_all.h"
 

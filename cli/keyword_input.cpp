@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "write_all.h"
 #include "kelvaro/wipe.h"
+#include "write_all.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -101,8 +101,8 @@ LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readErro
 // Signals whose usual effect ends the program, caught and raised again
 // once the terminal is back; the real-time signals are added at run time.
 constexpr int kEndSignals[] = {
-    SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1, SIGUSR2,
+    SIGPIPE,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -112,11 +112,11 @@ constexpr int kEndSignals[] = {
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 bool IsStopSignal(int s) { return s == SIGTSTP || s == SIGTTIN || s == SIGTTOU; }
 
-volatile std::sig_atomic_t g_caught = 0;       // the signal to act on, a stop only if nothing else came
-volatile std::sig_atomic_t g_continued = 0;    // SIGCONT came: the shell may have changed the mode
-volatile std::sig_atomic_t g_modeSet = 0;      // the terminal is in the reading mode
+volatile std::sig_atomic_t g_caught = 0;     // the signal to act on, a stop only if nothing else came
+volatile std::sig_atomic_t g_continued = 0;  // SIGCONT came: the shell may have changed the mode
+volatile std::sig_atomic_t g_modeSet = 0;    // the terminal is in the reading mode
 int g_tty = -1;
-termios g_before{};                            // the mode to put back
+termios g_before{};  // the mode to put back
 struct sigaction g_saved[NSIG];
 bool g_installed[NSIG];
 
@@ -254,15 +254,16 @@ public:
         g_continued = 0;
         termios current{};
         if (tcgetattr(tty_, &current) != 0) {
-            error = std::string("cannot read the terminal's settings (") + std::strerror(errno)
-                    + "), so echo cannot be turned off: no keyword is read";
+            error = std::string("cannot read the terminal's settings (") + std::strerror(errno) +
+                    "), so echo cannot be turned off: no keyword is read";
             return LineEnd::kError;
         }
         if (!again)
             before_ = current;
         if (tcgetpgrp(tty_) != getpgrp() && !signals_.StoppedInBackground()) {
-            error = "the terminal belongs to another job, and this one is not stopped when it reads there: "
-                    "run kelvaro-cli in the foreground";
+            error =
+                "the terminal belongs to another job, and this one is not stopped when it reads there: "
+                "run kelvaro-cli in the foreground";
             return LineEnd::kError;
         }
         termios mode = before_;
@@ -286,13 +287,13 @@ public:
             return LineEnd::kSignal;
         }
         termios now{};
-        const bool hidden = set == 0 && tcgetattr(tty_, &now) == 0 && !(now.c_lflag & (ECHO | ECHONL))
-                            && (now.c_lflag & ICANON) && (now.c_iflag & ICRNL);
+        const bool hidden = set == 0 && tcgetattr(tty_, &now) == 0 && !(now.c_lflag & (ECHO | ECHONL)) &&
+                            (now.c_lflag & ICANON) && (now.c_iflag & ICRNL);
         if (!hidden) {
             Leave();
-            error = std::string("cannot turn echo off on the terminal")
-                    + (set != 0 ? std::string(" (") + std::strerror(setError) + ")" : std::string())
-                    + ": no keyword is read";
+            error = std::string("cannot turn echo off on the terminal") +
+                    (set != 0 ? std::string(" (") + std::strerror(setError) + ")" : std::string()) +
+                    ": no keyword is read";
             return LineEnd::kError;
         }
         mode_ = now;
@@ -306,8 +307,8 @@ public:
         termios now{};
         if (tcgetattr(tty_, &now) != 0)
             return true;
-        return now.c_iflag != mode_.c_iflag || now.c_oflag != mode_.c_oflag || now.c_cflag != mode_.c_cflag
-               || now.c_lflag != mode_.c_lflag;
+        return now.c_iflag != mode_.c_iflag || now.c_oflag != mode_.c_oflag || now.c_cflag != mode_.c_cflag ||
+               now.c_lflag != mode_.c_lflag;
     }
 
     // Puts the terminal back as it was, dropping what is typed and unread.
@@ -376,21 +377,23 @@ private:
 
 std::string Failure(LineEnd end, const char* name, int readError, bool terminal) {
     switch (end) {
-    case LineEnd::kEndOfInput:
-        return std::string("end of input before the end of ") + name
-               + (terminal ? "" : " (the keywords are the first two lines of standard input, each ending in a line end)");
-    case LineEnd::kTooLong:
-        return std::string(name) + " is too long: over " + std::to_string(SecretLine::kCapacity) + " bytes"
-               + (terminal ? " (its line was read to the end and dropped)" : " (standard input was read no further)");
-    case LineEnd::kCrAlone:
-        return std::string(name) + "'s line holds a carriage return (CR) with no line feed (LF) after it: the input "
-               "seems to use CR line ends; the keywords are the first two lines of standard input, each ending in "
-               "LF or CR LF";
-    case LineEnd::kError:
-        return std::string("cannot read ") + name + " from " + (terminal ? "the terminal" : "standard input") + ": "
-               + std::strerror(readError);
-    default:
-        return std::string("reading ") + name + " was interrupted by a signal";
+        case LineEnd::kEndOfInput:
+            return std::string("end of input before the end of ") + name +
+                   (terminal ? ""
+                             : " (the keywords are the first two lines of standard input, each ending in a line end)");
+        case LineEnd::kTooLong:
+            return std::string(name) + " is too long: over " + std::to_string(SecretLine::kCapacity) + " bytes" +
+                   (terminal ? " (its line was read to the end and dropped)" : " (standard input was read no further)");
+        case LineEnd::kCrAlone:
+            return std::string(name) +
+                   "'s line holds a carriage return (CR) with no line feed (LF) after it: the input "
+                   "seems to use CR line ends; the keywords are the first two lines of standard input, each ending in "
+                   "LF or CR LF";
+        case LineEnd::kError:
+            return std::string("cannot read ") + name + " from " + (terminal ? "the terminal" : "standard input") +
+                   ": " + std::strerror(readError);
+        default:
+            return std::string("reading ") + name + " was interrupted by a signal";
     }
 }
 

@@ -20,16 +20,16 @@ int main(int argc, char** argv) {
     const Arguments arguments = kelvaro::cli::ParseArguments(argc, argv);
     try {
         switch (arguments.action) {
-        case Arguments::Action::kHelp:
-            std::fputs(kelvaro::cli::kHelp, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        case Arguments::Action::kVersion:
-            std::fputs(kelvaro::cli::kVersion, stdout);
-            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
-        case Arguments::Action::kImage:
-            return kelvaro::cli::RunImage(arguments);
-        case Arguments::Action::kUsageError:
-            break;
+            case Arguments::Action::kHelp:
+                std::fputs(kelvaro::cli::kHelp, stdout);
+                return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            case Arguments::Action::kVersion:
+                std::fputs(kelvaro::cli::kVersion, stdout);
+                return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+            case Arguments::Action::kImage:
+                return kelvaro::cli::RunImage(arguments);
+            case Arguments::Action::kUsageError:
+                break;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kelvaro-cli: %s\n", e.what());

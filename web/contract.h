@@ -31,7 +31,7 @@ constexpr int kOutLength = 52;
 constexpr int kOutLengthBytes = 8;
 
 // Output flags.
-constexpr int kFlagDigits = 1;       // the digits box is ticked
+constexpr int kFlagDigits = 1;        // the digits box is ticked
 constexpr int kFlagKeyword2Kept = 2;  // Keyword2 keeps its text
 
 // A fit comes back packed: units << kFitShift | why it stops.

@@ -17,12 +17,12 @@
 
 #include <emscripten/stack.h>
 
+#include "contract.h"
 #include "kelvaro/composer.h"
 #include "kelvaro/field_rules.h"
 #include "kelvaro/image_pwd.h"
 #include "kelvaro/pwd_random.h"
 #include "kelvaro/settings.h"
-#include "contract.h"
 
 namespace {
 
@@ -32,11 +32,16 @@ namespace abi = kelvaro::web;
 
 std::size_t MaxBytes(int field) {
     switch (field) {
-    case abi::kKeyword1: return kKeyword1MaxBytes;
-    case abi::kKeyword2: return kKeyword2MaxBytes;
-    case abi::kLength: return kLengthMaxBytes;
-    case abi::kImagePwd: return kImagePwdMaxBytes;
-    default: return kRandomPwdMaxBytes;
+        case abi::kKeyword1:
+            return kKeyword1MaxBytes;
+        case abi::kKeyword2:
+            return kKeyword2MaxBytes;
+        case abi::kLength:
+            return kLengthMaxBytes;
+        case abi::kImagePwd:
+            return kImagePwdMaxBytes;
+        default:
+            return kRandomPwdMaxBytes;
     }
 }
 
@@ -213,9 +218,8 @@ FieldSlot* kelvaro_field_bytes(int field) {
 // The image password from the fields set; the result goes to kelvaro_output().
 void kelvaro_image_pwd(int upper, int lower, int digits) {
     Clean([=] {
-        ImagePwdResult result =
-            MakeImagePwd(Engine(), Settings(upper, lower, digits), View(g_fields[abi::kKeyword1]),
-                         View(g_fields[abi::kKeyword2]));
+        ImagePwdResult result = MakeImagePwd(Engine(), Settings(upper, lower, digits), View(g_fields[abi::kKeyword1]),
+                                             View(g_fields[abi::kKeyword2]));
         Put(g_output.password, g_output.passwordSize, sizeof g_output.password, result.password);
         Put(g_output.keyword2, g_output.keyword2Size, sizeof g_output.keyword2, result.keyword2Text);
         Put(g_output.length, g_output.lengthSize, sizeof g_output.length, result.lengthText);
@@ -250,9 +254,12 @@ std::uint32_t kelvaro_code(std::uint32_t character) {
         Utf16Cp932Encoder encoder;
         char code[2];
         switch (encoder.EncodeChar(static_cast<char16_t>(character), code)) {
-        case 1: return 0x10000 | static_cast<unsigned char>(code[0]);
-        case 2: return 0x10000 | static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]);
-        default: return 0;
+            case 1:
+                return 0x10000 | static_cast<unsigned char>(code[0]);
+            case 2:
+                return 0x10000 | static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]);
+            default:
+                return 0;
         }
     });
 }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "application.h"
-#include "field_click.h"
 #include "event_dispatch.h"
+#include "field_click.h"
 #include "field_text.h"
 #include "hints.h"
 #include "kelvaro/composer.h"
@@ -60,23 +60,27 @@ QFont WesternSerifFont(int pixelSize) {
 // sizes were drawn for.
 void GrowToFitText(const QWidget* window) {
     for (QWidget* control : window->findChildren<QWidget*>()) {
-        if (!qobject_cast<QLabel*>(control) && !qobject_cast<QCheckBox*>(control)) continue;
+        if (!qobject_cast<QLabel*>(control) && !qobject_cast<QCheckBox*>(control))
+            continue;
         const int needed = control->sizeHint().width();
-        if (needed > control->width()) control->resize(needed, control->height());
+        if (needed > control->width())
+            control->resize(needed, control->height());
     }
 }
 
 // Empties a text the program made. Its characters are overwritten first
 // unless the field now shares them: what a field holds is the toolkit's.
 void WipeText(QString& text) {
-    if (text.isDetached()) WipeBytes(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    if (text.isDetached())
+        WipeBytes(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     text = QString();
 }
 
 // Writing the same text again would still reset the caret and selection.
 void WriteField(QLineEdit* field, std::string_view bytes) {
     QString text = FromCp932(bytes);
-    if (field->text() != text) field->setText(text);
+    if (field->text() != text)
+        field->setText(text);
     WipeText(text);
 }
 
@@ -85,7 +89,8 @@ class WipeOnExit {
 public:
     explicit WipeOnExit(std::initializer_list<std::string*> texts) : texts_(texts) {}
     ~WipeOnExit() {
-        for (std::string* text : texts_) Wipe(*text);
+        for (std::string* text : texts_)
+            Wipe(*text);
     }
     WipeOnExit(const WipeOnExit&) = delete;
     WipeOnExit& operator=(const WipeOnExit&) = delete;
@@ -108,7 +113,8 @@ void CopyResult(QLineEdit* field) {
         data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
         QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     }
-    if (!field->hasFocus()) field->deselect();
+    if (!field->hasFocus())
+        field->deselect();
 }
 
 }  // namespace
@@ -158,10 +164,22 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
         pages->setFocusPolicy(Qt::NoFocus);
         pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     }
-    QWidget* const order[] = {ui->PageControl1->tabBar(), ui->edtKey1, ui->edtKey2, ui->edtImgPwd, ui->btnImagePwd,
-                              ui->btnCopyImgPwd, ui->edtRandomPwd, ui->btnRandomPwd, ui->btnCopyRandomPwd,
-                              ui->PageControl2->tabBar(), ui->chkUpperCase, ui->chkLowerCase, ui->chkNumber,
-                              ui->edtLen, ui->chkToolTip, ui->btnEnd};
+    QWidget* const order[] = {ui->PageControl1->tabBar(),
+                              ui->edtKey1,
+                              ui->edtKey2,
+                              ui->edtImgPwd,
+                              ui->btnImagePwd,
+                              ui->btnCopyImgPwd,
+                              ui->edtRandomPwd,
+                              ui->btnRandomPwd,
+                              ui->btnCopyRandomPwd,
+                              ui->PageControl2->tabBar(),
+                              ui->chkUpperCase,
+                              ui->chkLowerCase,
+                              ui->chkNumber,
+                              ui->edtLen,
+                              ui->chkToolTip,
+                              ui->btnEnd};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -170,8 +188,9 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     hints_ = new HintSwitch(this, ui->chkToolTip, *events);
     new RefusalTips(this, *events);  // after the fields' limits, which it watches
     new SecretSelections(this);
-    new KeyboardRules(this, *events, ui->PageControl1,
-                      {{ui->TabSheet1, ui->btnImagePwd, ui->edtKey1}, {ui->TabSheet2, ui->btnRandomPwd, ui->edtRandomPwd}});
+    new KeyboardRules(
+        this, *events, ui->PageControl1,
+        {{ui->TabSheet1, ui->btnImagePwd, ui->edtKey1}, {ui->TabSheet2, ui->btnRandomPwd, ui->edtRandomPwd}});
 
     connect(ui->btnImagePwd, &QPushButton::clicked, this, &TForm1::btnImagePwdClick);
     connect(ui->btnRandomPwd, &QPushButton::clicked, this, &TForm1::btnRandomPwdClick);
@@ -194,7 +213,8 @@ PwdSettings TForm1::readSettings(const std::string& lengthText) const {
 }
 
 void TForm1::writeDigitsSwitch(bool digits) {
-    if (digits && !ui->chkNumber->isChecked()) ui->chkNumber->setChecked(true);
+    if (digits && !ui->chkNumber->isChecked())
+        ui->chkNumber->setChecked(true);
 }
 
 // The actions that can fail (a field's text, memory, the clipboard) show the
@@ -206,8 +226,7 @@ void TForm1::btnImagePwdClick() {
         const SecretString lengthText(FieldTextBytes(*ui->edtLen));
         const SecretString keyword1(FieldTextBytes(*ui->edtKey1));
         const SecretString keyword2(FieldTextBytes(*ui->edtKey2));
-        ImagePwdResult result =
-            MakeImagePwd(engine_, readSettings(lengthText.get()), keyword1.get(), keyword2.get());
+        ImagePwdResult result = MakeImagePwd(engine_, readSettings(lengthText.get()), keyword1.get(), keyword2.get());
         const WipeOnExit wipe{&result.password, &result.keyword2Text, &result.lengthText};
         writeDigitsSwitch(result.digits);
         WriteField(ui->edtKey2, result.keyword2Text);

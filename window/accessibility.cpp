@@ -12,9 +12,11 @@ namespace {
 // button, a dialog) has been answered by Qt's factory before the plain
 // QWidget is asked for.
 QAccessibleInterface* WindowAsFrame(const QString& className, QObject* object) {
-    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()) return nullptr;
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType())
+        return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (!widget->isWindow() || widget->windowType() != Qt::Window) return nullptr;
+    if (!widget->isWindow() || widget->windowType() != Qt::Window)
+        return nullptr;
     return new QAccessibleWidget(widget, QAccessible::Window);
 }
 

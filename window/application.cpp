@@ -6,21 +6,23 @@
 
 #include "accessibility.h"
 #include "hints.h"
-#include "language.h"
 #include "kelvaro-16.xpm"
 #include "kelvaro-32.xpm"
+#include "language.h"
 
 namespace kelvaro {
 
 std::string ErrorBoxText(std::string_view message) {
     std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) text += '.';
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
     return text;
 }
 
 void ShowErrorBox(std::string_view message) noexcept {
     static bool showing = false;
-    if (showing) return;  // a failure while the box is up (say, in painting) must not pile up boxes
+    if (showing)
+        return;  // a failure while the box is up (say, in painting) must not pile up boxes
     showing = true;
     try {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),

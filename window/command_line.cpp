@@ -39,11 +39,25 @@ namespace {
 // plugins read from the command line, without their leading dash; Qt also
 // takes them with two dashes.
 constexpr std::array<std::string_view, 16> kQtOptionsWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "geometry",
-    "qwindowtitle", "title", "qwindowicon", "icon", "session", "style", "stylesheet", "display", "name", "visual",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "geometry",
+    "qwindowtitle",
+    "title",
+    "qwindowicon",
+    "icon",
+    "session",
+    "style",
+    "stylesheet",
+    "display",
+    "name",
+    "visual",
 };
-constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "testability", "widgetcount", "sync",
-                                                      "nograb",  "dograb"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "testability", "widgetcount",
+                                                      "sync",    "nograb",      "dograb"};
 constexpr std::array<std::string_view, 3> kQtOptionsWithEquals = {"style=", "stylesheet=", "qmljsdebugger="};
 
 bool Contains(const auto& list, std::string_view name) {
@@ -74,16 +88,20 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (argument.size() < 2 || argument[0] != '-')
             return UsageError("unexpected argument " + std::to_string(i) + " (kelvaro takes options only)");
         std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
-        if (Contains(kQtFlags, name)) continue;
+        if (Contains(kQtFlags, name))
+            continue;
         if (std::any_of(kQtOptionsWithEquals.begin(), kQtOptionsWithEquals.end(),
                         [name](std::string_view prefix) { return name.starts_with(prefix); }))
             continue;
         if (!Contains(kQtOptionsWithValue, name))
             return UsageError("unknown option '" + ShownText(argument, true) + "'");
-        if (i + 1 == argc) return UsageError("option '" + ShownText(argument, true) + "' needs a value");
+        if (i + 1 == argc)
+            return UsageError("option '" + ShownText(argument, true) + "' needs a value");
         const std::string_view value = argv[++i];
-        if (name == "platform") line.platform = value;
-        if (name == "display") line.display = value;
+        if (name == "platform")
+            line.platform = value;
+        if (name == "display")
+            line.display = value;
     }
     return line;
 }

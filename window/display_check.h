@@ -11,8 +11,8 @@ namespace kelvaro {
 // The platforms Qt will try, in order, for a -platform value (empty when not
 // given), QT_QPA_PLATFORM and XDG_SESSION_TYPE: a ';'-separated list, each
 // with optional ':' arguments, then X11 (xcb), Qt's default here.
-std::string PlatformsToTry(std::string_view platformOption, std::string_view qpaPlatform,
-                           std::string_view sessionType, std::string_view currentDesktop);
+std::string PlatformsToTry(std::string_view platformOption, std::string_view qpaPlatform, std::string_view sessionType,
+                           std::string_view currentDesktop);
 
 // Nothing when one of the platforms Qt will try can show a window (or is one
 // this check does not know, such as offscreen or vnc); otherwise why none

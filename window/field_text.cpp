@@ -11,9 +11,7 @@
 namespace kelvaro {
 namespace {
 
-std::u16string_view Units(QStringView text) {
-    return {text.utf16(), static_cast<std::size_t>(text.size())};
-}
+std::u16string_view Units(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
 
 // Where an edit put new text: after[start, end) is new, the rest of `after`
 // is the start and the end of `before`. The edit leaves the cursor right
@@ -107,8 +105,9 @@ QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
         // Nothing kept: an edit is refused whole. A new text keeps its
         // start and end, unless they (which came from a text that fit) no
         // longer fit themselves.
-        const bool aroundFits = kept.units > 0
-            || (!editing && rules_.Insert(Units(head), {}, Units(tail), maxBytes_).stop == Refusal::kNone);
+        const bool aroundFits =
+            kept.units > 0 ||
+            (!editing && rules_.Insert(Units(head), {}, Units(tail), maxBytes_).stop == Refusal::kNone);
         if (kept.units == 0 && editing)
             return Invalid;
         if (aroundFits) {

@@ -18,14 +18,14 @@ public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         switch (hint) {
-        case SH_ToolTip_WakeUpDelay:
-            return kHintWakeUpMs;
-        case SH_ToolTip_FallAsleepDelay:
-            // Qt shows the next hint at once while this runs, which it starts
-            // when a hint appears: so for as long as that hint is up.
-            return kHintShowMs;
-        default:
-            return QProxyStyle::styleHint(hint, option, widget, returnData);
+            case SH_ToolTip_WakeUpDelay:
+                return kHintWakeUpMs;
+            case SH_ToolTip_FallAsleepDelay:
+                // Qt shows the next hint at once while this runs, which it starts
+                // when a hint appears: so for as long as that hint is up.
+                return kHintShowMs;
+            default:
+                return QProxyStyle::styleHint(hint, option, widget, returnData);
         }
     }
 };
@@ -34,8 +34,10 @@ public:
 // control with a hint text, within `window`.
 QWidget* HintOwner(QWidget* widget, const QWidget* window) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (!w->toolTip().isEmpty()) return w;
-        if (w == window) break;
+        if (!w->toolTip().isEmpty())
+            return w;
+        if (w == window)
+            break;
     }
     return nullptr;
 }
@@ -56,24 +58,27 @@ HintSwitch::HintSwitch(QWidget* window, QWidget* alwaysShown, EventDispatch& eve
 // Any key, mouse button or wheel turn removes the hint, whatever then takes it.
 void HintSwitch::observe(QObject* watched, const QEvent& event) {
     switch (event.type()) {
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-        QToolTip::hideText();
-        break;
-    case QEvent::Leave:
-        if (watched == visited_) visited_ = nullptr;
-        break;
-    default:
-        break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+            QToolTip::hideText();
+            break;
+        case QEvent::Leave:
+            if (watched == visited_)
+                visited_ = nullptr;
+            break;
+        default:
+            break;
     }
 }
 
 bool HintSwitch::handleToolTip(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::ToolTip) return false;
+    if (event->type() != QEvent::ToolTip)
+        return false;
     auto* control = qobject_cast<QWidget*>(watched);
-    if (!control || !window_ || control->window() != window_) return false;
+    if (!control || !window_ || control->window() != window_)
+        return false;
     return showHint(control, event);
 }
 
@@ -85,10 +90,12 @@ bool HintSwitch::showHint(QWidget* control, QEvent* event) {
     // Qt hands a declined request on to each enclosing control in turn; they decline it too.
     const bool handedOn = declined_ && control->isAncestorOf(declined_) && at == declinedAt_;
     QWidget* owner = HintOwner(control, window_);
-    if (!owner && !handedOn) return false;  // nothing to show; Qt's own handling shows nothing either
+    if (!owner && !handedOn)
+        return false;  // nothing to show; Qt's own handling shows nothing either
     if (handedOn || control == visited_ || (!on_ && owner != alwaysShown_)) {
         // Shown once this visit (up, timed out or removed), or switched off.
-        if (!handedOn && control != visited_) QToolTip::hideText();
+        if (!handedOn && control != visited_)
+            QToolTip::hideText();
         declined_ = control;
         declinedAt_ = at;
         event->ignore();

@@ -9,8 +9,8 @@ namespace kelvaro {
 
 class EventDispatch;
 
-inline constexpr int kHintWakeUpMs = 500;   // the pointer rests this long before a hint shows
-inline constexpr int kHintShowMs = 2500;    // a hint disappears this long after it appeared
+inline constexpr int kHintWakeUpMs = 500;  // the pointer rests this long before a hint shows
+inline constexpr int kHintShowMs = 2500;   // a hint disappears this long after it appeared
 
 // Makes the whole application use the hint timings above. While a hint is up,
 // moving to another control shows that control's hint at once.

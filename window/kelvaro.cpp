@@ -2,15 +2,15 @@
 // window, the event loop.
 #include <QtGlobal>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 #include "Main.h"
 #include "application.h"
 #include "command_line.h"
 #include "display_check.h"
-#include "shown_text.h"
 #include "process_hardening.h"
+#include "shown_text.h"
 
 namespace {
 
@@ -35,10 +35,12 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
     }
     QString first = message.section(QLatin1Char('\n'), 0, 0);
     const qsizetype advice = first.indexOf(QLatin1String(" Reinstalling"));
-    if (advice >= 0) first.truncate(advice);
-    while (first.endsWith(QLatin1Char('.'))) first.chop(1);
-    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", kelvaro::ShownText(first.toStdString(), true, kLongestQtLine).c_str(),
-                 kNeeds);
+    if (advice >= 0)
+        first.truncate(advice);
+    while (first.endsWith(QLatin1Char('.')))
+        first.chop(1);
+    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n",
+                 kelvaro::ShownText(first.toStdString(), true, kLongestQtLine).c_str(), kNeeds);
     std::fflush(stderr);
     _exit(1);
 }
@@ -49,22 +51,23 @@ int main(int argc, char** argv) {
     // Before any keyword or password exists: no core file, no debugger of the
     // same user. A failure (not expected on Linux) is told on standard error,
     // which holds no secret, and the program still starts.
-    for (const std::string& failure : kelvaro::HardenProcess()) std::fprintf(stderr, "kelvaro: %s\n", failure.c_str());
+    for (const std::string& failure : kelvaro::HardenProcess())
+        std::fprintf(stderr, "kelvaro: %s\n", failure.c_str());
 
     const kelvaro::CommandLine line = kelvaro::ParseCommandLine(argc, argv);
     switch (line.action) {
-    case kelvaro::CommandLine::Action::kHelp:
-        std::fputs(kelvaro::kWindowHelp, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    case kelvaro::CommandLine::Action::kVersion:
-        std::fputs(kelvaro::kWindowVersion, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-    case kelvaro::CommandLine::Action::kUsageError:
-        std::fprintf(stderr, "kelvaro: %s\n%sTry 'kelvaro --help' for more information.\n", line.usageError.c_str(),
-                     kelvaro::kWindowUsage);
-        return 2;
-    case kelvaro::CommandLine::Action::kRun:
-        break;
+        case kelvaro::CommandLine::Action::kHelp:
+            std::fputs(kelvaro::kWindowHelp, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case kelvaro::CommandLine::Action::kVersion:
+            std::fputs(kelvaro::kWindowVersion, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case kelvaro::CommandLine::Action::kUsageError:
+            std::fprintf(stderr, "kelvaro: %s\n%sTry 'kelvaro --help' for more information.\n", line.usageError.c_str(),
+                         kelvaro::kWindowUsage);
+            return 2;
+        case kelvaro::CommandLine::Action::kRun:
+            break;
     }
     if (const auto why = kelvaro::WhyNoDisplay(line.platform, line.display)) {
         std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", why->c_str(), kNeeds);

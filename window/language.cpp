@@ -14,9 +14,7 @@ namespace {
 bool IsPlainCLocale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX"; }
 
 // "ja_JP.UTF-8" → "ja"; "de@euro" → "de".
-std::string_view LanguageCode(std::string_view name) {
-    return name.substr(0, name.find_first_of("_.@-"));
-}
+std::string_view LanguageCode(std::string_view name) { return name.substr(0, name.find_first_of("_.@-")); }
 
 std::string_view Env(const char* name) {
     const char* value = std::getenv(name);
@@ -28,18 +26,22 @@ std::string_view Env(const char* name) {
 UiLanguage ChooseUiLanguage(std::string_view lcAll, std::string_view lcMessages, std::string_view lang,
                             std::string_view language) {
     const std::string_view locale = !lcAll.empty() ? lcAll : !lcMessages.empty() ? lcMessages : lang;
-    if (IsPlainCLocale(locale)) return UiLanguage::kJapanese;
+    if (IsPlainCLocale(locale))
+        return UiLanguage::kJapanese;
     std::string_view preferences = !language.empty() ? language : locale;
     bool otherLanguage = false;
     while (!preferences.empty()) {
         const std::size_t colon = preferences.find(':');
         const std::string_view entry = preferences.substr(0, colon);
         preferences = colon == std::string_view::npos ? std::string_view() : preferences.substr(colon + 1);
-        if (entry.empty()) continue;
+        if (entry.empty())
+            continue;
         const std::string_view code = LanguageCode(entry);
         // C names the texts as written, as a catalogue would.
-        if (code == "ja" || code == "C" || code == "POSIX") return UiLanguage::kJapanese;
-        if (code == "en") return UiLanguage::kEnglish;
+        if (code == "ja" || code == "C" || code == "POSIX")
+            return UiLanguage::kJapanese;
+        if (code == "en")
+            return UiLanguage::kEnglish;
         otherLanguage = true;
     }
     // gettext falls back to the texts as written; a language Kelvaro has no

@@ -34,36 +34,39 @@ RefusalTips::RefusalTips(QWidget* window, EventDispatch& events)
 
     for (QLineEdit* field : window->findChildren<QLineEdit*>()) {
         const auto* limit = qobject_cast<const ByteLimitValidator*>(field->validator());
-        if (!limit) continue;
+        if (!limit)
+            continue;
         // Queued: the validator speaks while the field is still changing its
         // text, and the tip shows once the change is done.
-        connect(limit, &ByteLimitValidator::inputRefused, this,
-                [this, field, maxBytes = limit->maxBytes()](Refusal why) { showFor(field, why, maxBytes); },
-                Qt::QueuedConnection);
+        connect(
+            limit, &ByteLimitValidator::inputRefused, this,
+            [this, field, maxBytes = limit->maxBytes()](Refusal why) { showFor(field, why, maxBytes); },
+            Qt::QueuedConnection);
     }
     events.addObserver(this, [this](QObject*, QEvent* event) { observe(*event); });
 }
 
 QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
     switch (why) {
-    case Refusal::kNoCode:
-        return tr("この文字は入力できません：シフトJIS（コードページ932）にない文字です");
-    case Refusal::kTooLong:
-        return tr("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません")
-            .arg(maxBytes);
-    case Refusal::kLineBreak:
-        return tr("1行だけ入力できます：改行から後は入力されていません");
-    case Refusal::kNul:
-        return tr("NUL文字は入力できません：そこから後は入力されていません");
-    case Refusal::kNone:
-        break;
+        case Refusal::kNoCode:
+            return tr("この文字は入力できません：シフトJIS（コードページ932）にない文字です");
+        case Refusal::kTooLong:
+            return tr("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません")
+                .arg(maxBytes);
+        case Refusal::kLineBreak:
+            return tr("1行だけ入力できます：改行から後は入力されていません");
+        case Refusal::kNul:
+            return tr("NUL文字は入力できません：そこから後は入力されていません");
+        case Refusal::kNone:
+            break;
     }
     return {};
 }
 
 void RefusalTips::showFor(QLineEdit* field, Refusal why, std::size_t maxBytes) {
     const QString text = Text(why, maxBytes);
-    if (!window_ || !field || text.isEmpty() || !field->isVisible()) return;
+    if (!window_ || !field || text.isEmpty() || !field->isVisible())
+        return;
     tip_->setText(text);
     tip_->adjustSize();
     // Under the field, kept on its screen.
@@ -71,7 +74,8 @@ void RefusalTips::showFor(QLineEdit* field, Refusal why, std::size_t maxBytes) {
     if (const QScreen* screen = field->screen()) {
         const QRect area = screen->availableGeometry();
         at.setX(std::max(area.left(), std::min(at.x(), area.right() - tip_->width())));
-        if (at.y() + tip_->height() > area.bottom()) at.setY(field->mapToGlobal(QPoint(0, 0)).y() - tip_->height() - 2);
+        if (at.y() + tip_->height() > area.bottom())
+            at.setY(field->mapToGlobal(QPoint(0, 0)).y() - tip_->height() - 2);
     }
     tip_->move(at);
     tip_->show();
@@ -89,22 +93,24 @@ void RefusalTips::hide() {
 
 // Sees every key, whichever rule then takes it.
 void RefusalTips::observe(const QEvent& event) {
-    if (!tip_->isVisible()) return;
+    if (!tip_->isVisible())
+        return;
     switch (event.type()) {
-    case QEvent::KeyPress: {
-        // A modifier alone (Shift for the next character) is no key yet.
-        const int key = static_cast<const QKeyEvent&>(event).key();
-        if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock) hide();
-        break;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ApplicationDeactivate:
-        hide();
-        break;
-    default:
-        break;
+        case QEvent::KeyPress: {
+            // A modifier alone (Shift for the next character) is no key yet.
+            const int key = static_cast<const QKeyEvent&>(event).key();
+            if (key < Qt::Key_Shift || key > Qt::Key_ScrollLock)
+                hide();
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ApplicationDeactivate:
+            hide();
+            break;
+        default:
+            break;
     }
 }
 

@@ -11,9 +11,12 @@ const QString kHint = QStringLiteral("x-kde-passwordManagerHint");
 
 bool Owns(const QClipboard& clipboard, QClipboard::Mode mode) {
     switch (mode) {
-    case QClipboard::Clipboard: return clipboard.ownsClipboard();
-    case QClipboard::Selection: return clipboard.ownsSelection();
-    case QClipboard::FindBuffer: return clipboard.ownsFindBuffer();
+        case QClipboard::Clipboard:
+            return clipboard.ownsClipboard();
+        case QClipboard::Selection:
+            return clipboard.ownsSelection();
+        case QClipboard::FindBuffer:
+            return clipboard.ownsFindBuffer();
     }
     return false;
 }
@@ -24,14 +27,19 @@ bool Owns(const QClipboard& clipboard, QClipboard::Mode mode) {
 // tried again, so this can never loop.
 void MarkSecret(QClipboard::Mode mode) {
     static bool marking = false;
-    if (marking) return;
+    if (marking)
+        return;
     QClipboard& clipboard = *QGuiApplication::clipboard();
-    if (!Owns(clipboard, mode)) return;  // another program's data is not ours to mark
+    if (!Owns(clipboard, mode))
+        return;  // another program's data is not ours to mark
     const QMimeData* offered = clipboard.mimeData(mode);
-    if (!offered || offered->hasFormat(kHint)) return;
+    if (!offered || offered->hasFormat(kHint))
+        return;
     auto* marked = new QMimeData;
-    for (const QString& format : offered->formats()) marked->setData(format, offered->data(format));
-    if (offered->hasText()) marked->setText(offered->text());
+    for (const QString& format : offered->formats())
+        marked->setData(format, offered->data(format));
+    if (offered->hasText())
+        marked->setText(offered->text());
     marked->setData(kHint, QByteArrayLiteral("secret"));
     marking = true;
     clipboard.setMimeData(marked, mode);

@@ -36,8 +36,8 @@ std::string Title(Display* display, Window window, Atom netWmName, Atom utf8) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
         data != nullptr && type == utf8) {
         title.assign(reinterpret_cast<char*>(data), count);
     } else {
@@ -47,23 +47,30 @@ std::string Title(Display* display, Window window, Atom netWmName, Atom utf8) {
             XFree(name);
         }
     }
-    if (data != nullptr) XFree(data);
+    if (data != nullptr)
+        XFree(data);
     return title;
 }
 
 // Whether a viewable window titled `title` is at or below `window`.
 bool FindViewable(Display* display, Window window, const std::string& title, Atom netWmName, Atom utf8) {
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, window, &attributes)) return false;
-    if (attributes.map_state != IsViewable && window != DefaultRootWindow(display)) return false;
-    if (window != DefaultRootWindow(display) && Title(display, window, netWmName, utf8) == title) return true;
+    if (!XGetWindowAttributes(display, window, &attributes))
+        return false;
+    if (attributes.map_state != IsViewable && window != DefaultRootWindow(display))
+        return false;
+    if (window != DefaultRootWindow(display) && Title(display, window, netWmName, utf8) == title)
+        return true;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return false;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count))
+        return false;
     bool found = false;
-    for (unsigned int i = 0; i < count && !found; ++i) found = FindViewable(display, children[i], title, netWmName, utf8);
-    if (children != nullptr) XFree(children);
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = FindViewable(display, children[i], title, netWmName, utf8);
+    if (children != nullptr)
+        XFree(children);
     return found;
 }
 
@@ -83,14 +90,17 @@ double CpuMs(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) return -1;
+    if (close == std::string::npos)
+        return -1;
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     // After the command come state (field 3) ... utime (14) and stime (15).
     unsigned long utime = 0, stime = 0;
     for (int index = 3; index <= 15 && fields >> field; ++index) {
-        if (index == 14) utime = std::stoul(field);
-        if (index == 15) stime = std::stoul(field);
+        if (index == 14)
+            utime = std::stoul(field);
+        if (index == 15)
+            stime = std::stoul(field);
     }
     return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

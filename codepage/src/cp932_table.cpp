@@ -51,7 +51,7 @@ void Build(Lookup& lookup) {
         put(character, in.Number());
     }
     unsigned long slot = 0;  // the next slot
-    long character = 0;  // the character after the last one placed
+    long character = 0;      // the character after the last one placed
     while (!in.done()) {
         const unsigned long token = in.Number();
         const unsigned long n = token / 3 + 1;

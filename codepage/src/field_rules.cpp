@@ -40,8 +40,9 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
             rest.remove_prefix(1);
             continue;
         }
-        std::u16string_view run = rest.substr(0, std::min<std::size_t>(
-            static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsAscii) - rest.begin()), 128));
+        std::u16string_view run = rest.substr(
+            0, std::min<std::size_t>(
+                   static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsAscii) - rest.begin()), 128));
         const std::size_t units = run.size();
         // Room for the 128 characters' codes, which may be a keyword's:
         // wiped however this ends.
@@ -80,9 +81,7 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
 
 }  // namespace
 
-Fit FieldRules::Take(std::u16string_view text, std::size_t budget) {
-    return TakeInto(encoder_, text, budget, nullptr);
-}
+Fit FieldRules::Take(std::u16string_view text, std::size_t budget) { return TakeInto(encoder_, text, budget, nullptr); }
 
 FieldBytes FieldRules::ToFieldBytes(std::u16string_view text, std::size_t maxBytes) {
     // The converter's own buffers, whatever the outcome.

@@ -50,8 +50,8 @@ Iconv::Result Iconv::Convert(std::string_view& in, std::string& out) {
     for (;;) {
         char* dst = out.data() + used;
         std::size_t dstLeft = out.size() - used;
-        const std::size_t n = flushing ? iconv(cd_, nullptr, nullptr, &dst, &dstLeft)
-                                       : iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
+        const std::size_t n =
+            flushing ? iconv(cd_, nullptr, nullptr, &dst, &dstLeft) : iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
         const int error = errno;
         used = static_cast<std::size_t>(dst - out.data());
         if (n == static_cast<std::size_t>(-1) && error == E2BIG) {

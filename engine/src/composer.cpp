@@ -21,9 +21,11 @@ std::string ComposePwd(PwdRandom& random, const CharPool& pool, IndexRule rule, 
     // Draw 0 maps to position 0, a letter in every other pool, so this ends.
     chars[0] = pool[rule(random.Next(), pool)];
     if (!pool.digitsOnly()) {
-        while (IsDigit(chars[0])) chars[0] = pool[rule(random.Next(), pool)];
+        while (IsDigit(chars[0]))
+            chars[0] = pool[rule(random.Next(), pool)];
     }
-    for (int i = 1; i < length; ++i) chars[static_cast<std::size_t>(i)] = pool[rule(random.Next(), pool)];
+    for (int i = 1; i < length; ++i)
+        chars[static_cast<std::size_t>(i)] = pool[rule(random.Next(), pool)];
     std::string password(chars.data(), static_cast<std::size_t>(length));
     WipeBytes(chars.data(), chars.size());
     return password;

@@ -22,8 +22,8 @@ KeyNumber ReadKeyNumber(std::string_view keyword2) {
     return {0, "0"};
 }
 
-ImagePwdResult MakeImagePwd(PwdEngine& engine, const PwdSettings& settings,
-                            std::string_view keyword1, std::string_view keyword2) {
+ImagePwdResult MakeImagePwd(PwdEngine& engine, const PwdSettings& settings, std::string_view keyword1,
+                            std::string_view keyword2) {
     const CharPoolResult pool = MakeCharPool(settings.upper, settings.lower, settings.digits);
     const auto digest = static_cast<std::uint32_t>(KeyDigest(keyword1));
     const auto square = static_cast<std::int32_t>(digest * digest);

@@ -6,9 +6,12 @@ namespace kelvaro {
 namespace {
 
 int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -16,11 +19,13 @@ bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One or more hexadecimal digits to the end; at most eight significant ones.
 std::optional<std::int32_t> ReadHex(std::string_view digits) {
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty())
+        return std::nullopt;
     std::uint32_t value = 0;
     for (char c : digits) {
         const int d = HexDigitValue(c);
-        if (d < 0 || value > 0x0FFFFFFFu) return std::nullopt;
+        if (d < 0 || value > 0x0FFFFFFFu)
+            return std::nullopt;
         value = value * 16u + static_cast<std::uint32_t>(d);
     }
     return static_cast<std::int32_t>(value);  // the bit pattern, taken as signed
@@ -28,13 +33,16 @@ std::optional<std::int32_t> ReadHex(std::string_view digits) {
 
 // One or more decimal digits to the end, within -2147483648..2147483647.
 std::optional<std::int32_t> ReadDecimal(std::string_view digits, bool negative) {
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty())
+        return std::nullopt;
     std::uint32_t magnitude = 0;
     for (char c : digits) {
-        if (!IsDecimalDigit(c) || magnitude > 214748364u) return std::nullopt;
+        if (!IsDecimalDigit(c) || magnitude > 214748364u)
+            return std::nullopt;
         magnitude = magnitude * 10u + static_cast<std::uint32_t>(c - '0');
     }
-    if (magnitude > (negative ? 2147483648u : 2147483647u)) return std::nullopt;
+    if (magnitude > (negative ? 2147483648u : 2147483647u))
+        return std::nullopt;
     // Negating in unsigned arithmetic keeps -2147483648 representable.
     return static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
 }
@@ -48,10 +56,13 @@ CharPoolResult MakeCharPool(bool upper, bool lower, bool digits) {
     // character.
     int size = 0;
     const auto append = [&](char first, char last) {
-        for (char c = first; c <= last; ++c) result.pool.chars_[static_cast<std::size_t>(size++)] = c;
+        for (char c = first; c <= last; ++c)
+            result.pool.chars_[static_cast<std::size_t>(size++)] = c;
     };
-    if (upper) append('A', 'Z');
-    if (lower) append('a', 'z');
+    if (upper)
+        append('A', 'Z');
+    if (lower)
+        append('a', 'z');
     if (digits || size == 0) {
         append('0', '9');
         result.digits = true;
@@ -62,12 +73,16 @@ CharPoolResult MakeCharPool(bool upper, bool lower, bool digits) {
 
 std::optional<std::int32_t> ReadWholeNumber(std::string_view text) {
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
 
     const char first = text[0];
-    if (first == '$' || first == 'x' || first == 'X') return ReadHex(text.substr(1));
-    if (first == '0' && text.size() >= 2 && (text[1] == 'x' || text[1] == 'X')) return ReadHex(text.substr(2));
-    if (first == '+' || first == '-') return ReadDecimal(text.substr(1), first == '-');
+    if (first == '$' || first == 'x' || first == 'X')
+        return ReadHex(text.substr(1));
+    if (first == '0' && text.size() >= 2 && (text[1] == 'x' || text[1] == 'X'))
+        return ReadHex(text.substr(2));
+    if (first == '+' || first == '-')
+        return ReadDecimal(text.substr(1), first == '-');
     return ReadDecimal(text, false);
 }
 

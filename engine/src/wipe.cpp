@@ -6,7 +6,8 @@ void WipeBytes(void* data, std::size_t size) {
     // Stores through a volatile pointer are observable behaviour: they stay
     // even when the memory is freed right after.
     volatile unsigned char* bytes = static_cast<volatile unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = 0;
 }
 
 void Wipe(std::string& text) {

@@ -24,11 +24,13 @@ TEST(Cp932Table, EveryBmpCharacterHasIconvsCode) {
         std::string_view in(reinterpret_cast<const char*>(&unit), sizeof unit);
         char want[8];
         std::size_t wantSize = iconv.ConvertInto(in, want, sizeof want);
-        if (c >= 0xD800 && c <= 0xDFFF) wantSize = 0;  // a surrogate alone is no character
+        if (c >= 0xD800 && c <= 0xDFFF)
+            wantSize = 0;  // a surrogate alone is no character
         char got[2];
         const std::size_t gotSize = table.EncodeChar(unit, got);
         const bool same = gotSize == wantSize && std::string_view(got, gotSize) == std::string_view(want, wantSize);
-        if (!same && ++differ <= 10) ADD_FAILURE() << "U+" << std::hex << c << ": table " << gotSize << " bytes, iconv " << wantSize;
+        if (!same && ++differ <= 10)
+            ADD_FAILURE() << "U+" << std::hex << c << ": table " << gotSize << " bytes, iconv " << wantSize;
         coded += wantSize > 0;
     }
     EXPECT_EQ(differ, 0);
@@ -41,10 +43,11 @@ TEST(Cp932Table, CharactersSharingACode) {
         std::u16string_view text;
         std::string_view bytes;
     } cases[] = {
-        {u"¥", "\x5C"}, {u"\\", "\x5C"}, {u"〜", "\x81\x60"}, {u"～", "\x81\x60"}, {u"ｱ", "\xB1"},
-        {u"①", "\x87\x40"}, {u"あ", "\x82\xA0"}, {u"", ""},
+        {u"¥", "\x5C"}, {u"\\", "\x5C"},    {u"〜", "\x81\x60"}, {u"～", "\x81\x60"},
+        {u"ｱ", "\xB1"}, {u"①", "\x87\x40"}, {u"あ", "\x82\xA0"}, {u"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(table.Encode(c.text), std::string(c.bytes));
+    for (const auto& c : cases)
+        EXPECT_EQ(table.Encode(c.text), std::string(c.bytes));
     EXPECT_EQ(table.Encode(u"é"), std::nullopt);
     EXPECT_EQ(table.Encode(u"a\xD83D\xDE00"), std::nullopt);
 }

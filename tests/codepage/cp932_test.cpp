@@ -143,7 +143,10 @@ TEST(Utf8Cp932Encoder, ValidTextConvertsAndInvalidUtf8IsRefused) {
         {"half-width katakana", "ｱ", "b1"},
         {"e acute", "é", std::nullopt},
         {"emoji", "\xF0\x9F\x98\x80", std::nullopt},
-        {"a byte that starts nothing", "a\xFF" "b", std::nullopt},
+        {"a byte that starts nothing",
+         "a\xFF"
+         "b",
+         std::nullopt},
         {"cut short", "a\xE3\x81", std::nullopt},
         {"overlong slash", "\xC0\xAF", std::nullopt},
         {"encoded surrogate", "\xED\xA0\x80", std::nullopt},
@@ -203,15 +206,11 @@ TEST(Cp932RoundTrip, BytesBackUnlessTheCharacterHasTwoCodes) {
         const char* hex;
         const char* back;
     } cases[] = {
-        {"616263", "616263"},
-        {"82a08abf8e9a", "82a08abf8e9a"},
-        {"b1df5c7e", "b1df5c7e"},
-        {"8160815f", "8160815f"},
-        {"8740fbfc", "8740fbfc"},
-        {"eeef", "fa40"},        // NEC-selected IBM row: the IBM code wins
-        {"ed40", "fa5c"},
-        {"8790", "81e0"},        // NEC row 13's duplicate of a JIS symbol
-        {"fa54", "81ca"},        // IBM's not sign, also 81 CA
+        {"616263", "616263"},     {"82a08abf8e9a", "82a08abf8e9a"},
+        {"b1df5c7e", "b1df5c7e"}, {"8160815f", "8160815f"},
+        {"8740fbfc", "8740fbfc"}, {"eeef", "fa40"},  // NEC-selected IBM row: the IBM code wins
+        {"ed40", "fa5c"},         {"8790", "81e0"},  // NEC row 13's duplicate of a JIS symbol
+        {"fa54", "81ca"},                            // IBM's not sign, also 81 CA
     };
     Utf16Cp932Encoder encoder;
     for (const auto& c : cases) {

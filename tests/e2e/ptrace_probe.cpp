@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const pid_t child = fork();
-    if (child < 0) return 2;
+    if (child < 0)
+        return 2;
     if (child == 0) {
         execvp(argv[1], argv + 1);
         std::perror(argv[1]);
@@ -29,7 +30,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     char line[16];
-    if (!std::fgets(line, sizeof line, stdin)) return 2;
+    if (!std::fgets(line, sizeof line, stdin))
+        return 2;
     if (ptrace(PTRACE_ATTACH, child, nullptr, nullptr) == 0) {
         int status = 0;
         waitpid(child, &status, __WALL);  // the attach stops the child

@@ -28,8 +28,8 @@ TEST(IndexRule, PlainIsDrawModN) {
 
 TEST(IndexRule, ScaledWrapsTheProductAndTakesItsMagnitude) {
     const IndexRule abc = IndexRule::Scaled(348100);  // KeyDigest("abc") squared
-    EXPECT_EQ(abc(346, kPool62), 36);     // 120442600 mod 62
-    EXPECT_EQ(abc(10982, kPool62), 58);   // 3822834200 wraps to -472133096
+    EXPECT_EQ(abc(346, kPool62), 36);                 // 120442600 mod 62
+    EXPECT_EQ(abc(10982, kPool62), 58);               // 3822834200 wraps to -472133096
     EXPECT_EQ(abc(0, kPool62), 0);
 
     // The one product whose magnitude does not fit a signed word: 8192 * 2^18 = 2^31.
@@ -40,7 +40,8 @@ TEST(IndexRule, ScaledWrapsTheProductAndTakesItsMagnitude) {
 
     // A square of zero (digest a multiple of 65536) maps every draw to position 0.
     const IndexRule zero = IndexRule::Scaled(0);
-    for (int draw : {1, 346, 32767}) EXPECT_EQ(zero(draw, kPool62), 0);
+    for (int draw : {1, 346, 32767})
+        EXPECT_EQ(zero(draw, kPool62), 0);
 
     // A negative factor (a square that wrapped) still gives positions inside the pool.
     const IndexRule negative = IndexRule::Scaled(INT32_MIN + 12345);
@@ -100,12 +101,9 @@ TEST(MakeRandomPwd, ReturnsTheNormalisedLengthAndForcedDigits) {
         std::string lengthText;
         bool digits;
     } cases[] = {
-        {{true, true, true, "3"}, 4, "4", true},
-        {{true, true, true, "17"}, 16, "16", true},
-        {{true, true, true, ""}, 8, "8", true},
-        {{true, true, true, "ab"}, 8, "8", true},
-        {{false, true, false, "12"}, 12, "12", false},
-        {{false, false, false, "8"}, 8, "8", true},
+        {{true, true, true, "3"}, 4, "4", true},       {{true, true, true, "17"}, 16, "16", true},
+        {{true, true, true, ""}, 8, "8", true},        {{true, true, true, "ab"}, 8, "8", true},
+        {{false, true, false, "12"}, 12, "12", false}, {{false, false, false, "8"}, 8, "8", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.settings.lengthText));

@@ -38,14 +38,16 @@ TEST(GoldenReader, RefusesEveryMalformedRow) {
     ASSERT_TRUE(file);
     int refused = 0;
     for (std::string line; std::getline(file, line);) {
-        if (line.starts_with('#')) continue;
+        if (line.starts_with('#'))
+            continue;
         std::istringstream row(line + "\n");
         EXPECT_THROW(golden::Parse(row), std::runtime_error) << line;
         ++refused;
     }
     EXPECT_GE(refused, 15);
 
-    std::istringstream good("# a comment\nkeyword2 '\\t8'\t1\t0\t1\t\"8\"\t82A0\t\"\\t8\\u3042\\\\\\\"\"\tAkG6\t\"0\"\t\"8\"\t1\n");
+    std::istringstream good(
+        "# a comment\nkeyword2 '\\t8'\t1\t0\t1\t\"8\"\t82A0\t\"\\t8\\u3042\\\\\\\"\"\tAkG6\t\"0\"\t\"8\"\t1\n");
     const std::vector<golden::Row> rows = golden::Parse(good);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].line, 2);

@@ -9,8 +9,8 @@ namespace {
 
 TEST(KeyDigest, WeighsSignedBytesByTheirPosition) {
     EXPECT_EQ(KeyDigest(""), 0);
-    EXPECT_EQ(KeyDigest("abc"), 590);         // 1*97 + 2*98 + 3*99
-    EXPECT_EQ(KeyDigest("\x82\xA0"), -318);   // "あ" in code page 932: 1*(-126) + 2*(-96)
+    EXPECT_EQ(KeyDigest("abc"), 590);        // 1*97 + 2*98 + 3*99
+    EXPECT_EQ(KeyDigest("\x82\xA0"), -318);  // "あ" in code page 932: 1*(-126) + 2*(-96)
     EXPECT_EQ(KeyDigest("\xFF"), -1);
     EXPECT_EQ(KeyDigest(std::string(32, '\x80')), -128 * 528);
     EXPECT_EQ(KeyDigest(std::string(32, '\x7F')), 127 * 528);
@@ -23,9 +23,14 @@ TEST(ReadKeyNumber, SeedsWithThePatternOrZeroAndShowsZeroForUnreadableText) {
         std::uint32_t seed;
         std::string shown;
     } cases[] = {
-        {"12345", 12345, "12345"}, {"-1", 4294967295u, "-1"}, {"$FF", 255, "$FF"},
+        {"12345", 12345, "12345"},
+        {"-1", 4294967295u, "-1"},
+        {"$FF", 255, "$FF"},
         {" 7", 7, " 7"},  // readable text stays exactly as typed
-        {"", 0, "0"}, {"abc", 0, "0"}, {"7 ", 0, "0"}, {"0", 0, "0"},
+        {"", 0, "0"},
+        {"abc", 0, "0"},
+        {"7 ", 0, "0"},
+        {"0", 0, "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("text: \"" + c.text + "\"");

@@ -12,9 +12,12 @@ namespace {
 
 std::string AllowedCharacters(bool upper, bool lower, bool digits) {
     std::string allowed;
-    if (upper) allowed += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (lower) allowed += "abcdefghijklmnopqrstuvwxyz";
-    if (digits || allowed.empty()) allowed += "0123456789";
+    if (upper)
+        allowed += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (lower)
+        allowed += "abcdefghijklmnopqrstuvwxyz";
+    if (digits || allowed.empty())
+        allowed += "0123456789";
     return allowed;
 }
 
@@ -26,7 +29,8 @@ TEST(PasswordProperties, HoldForRandomInputs) {
 
     for (int round = 0; round < 20000; ++round) {
         std::string keyword1(static_cast<std::size_t>(count(rng)), '\0');
-        for (char& c : keyword1) c = static_cast<char>(byte(rng));
+        for (char& c : keyword1)
+            c = static_cast<char>(byte(rng));
         const std::string keyword2 = std::to_string(static_cast<std::int32_t>(rng()));
         const std::string lengthText = std::to_string(length(rng));
         PwdSettings settings{bit(rng) == 1, bit(rng) == 1, bit(rng) == 1, lengthText};
@@ -37,7 +41,8 @@ TEST(PasswordProperties, HoldForRandomInputs) {
         SCOPED_TRACE("round " + std::to_string(round));
 
         const ImagePwdResult image = MakeImagePwd(engine, settings, keyword1, keyword2);
-        if (round % 7 == 0) clock.set(*clock.seconds + 1);
+        if (round % 7 == 0)
+            clock.set(*clock.seconds + 1);
         const RandomPwdResult random = MakeRandomPwd(engine, settings);
         for (const std::string& password : {image.password, random.password}) {
             ASSERT_EQ(password.size(), expectedLength);

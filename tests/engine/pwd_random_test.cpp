@@ -14,7 +14,8 @@ namespace {
 
 std::vector<int> Draws(PwdRandom& random, int count) {
     std::vector<int> draws;
-    for (int i = 0; i < count; ++i) draws.push_back(random.Next());
+    for (int i = 0; i < count; ++i)
+        draws.push_back(random.Next());
     return draws;
 }
 
@@ -141,13 +142,15 @@ TEST(Wipe, ZerosTheWholeBufferOfLongAndShortStrings) {
         Wipe(text);
         EXPECT_TRUE(text.empty());
         EXPECT_EQ(text.data(), buffer);
-        for (std::size_t i = 0; i < capacity; ++i) EXPECT_EQ(buffer[i], '\0') << i;
+        for (std::size_t i = 0; i < capacity; ++i)
+            EXPECT_EQ(buffer[i], '\0') << i;
     }
 }
 
 TEST_F(ReseedPolicy, ImagePasswordIgnoresEverythingBeforeIt) {
     const std::string before = MakeImagePwd(engine, settings, "abc", "12345").password;
-    for (int i = 0; i < 5; ++i) MakeRandomPwd(engine, settings);
+    for (int i = 0; i < 5; ++i)
+        MakeRandomPwd(engine, settings);
     clock.set(*clock.seconds + 77);
     EXPECT_EQ(MakeImagePwd(engine, settings, "abc", "12345").password, before);
 

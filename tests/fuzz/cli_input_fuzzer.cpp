@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "field_input.h"
-#include "keyword_input.h"
 #include "fuzz_check.h"
+#include "keyword_input.h"
 
 namespace {
 
@@ -86,8 +86,8 @@ ModelLines SplitLines(std::string_view input) {
         std::size_t i = 0;
         for (; i < input.size() && input[i] != '\n'; ++i) {
             const bool afterCr = i > 0 && input[i - 1] == '\r';
-            if (afterCr || i == kelvaro::cli::SecretLine::kCapacity || input[i] == '\0'
-                || InvalidBeforeEnd(input.substr(0, i + 1))) {
+            if (afterCr || i == kelvaro::cli::SecretLine::kCapacity || input[i] == '\0' ||
+                InvalidBeforeEnd(input.substr(0, i + 1))) {
                 model.failedAt = name;
                 model.tooLong = !afterCr && i == kelvaro::cli::SecretLine::kCapacity;
                 model.used = static_cast<std::size_t>(input.data() - start) + i + 1;
@@ -157,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(keywords.keyword2.view() == model.keyword2);
 
     kelvaro::cli::SecretString keyword1, keyword2;
-    const bool converted = kelvaro::cli::KeywordsToFieldBytes(fields, keywords.keyword1.view(), keywords.keyword2.view(),
-                                                             keyword1, keyword2, error);
+    const bool converted = kelvaro::cli::KeywordsToFieldBytes(fields, keywords.keyword1.view(),
+                                                              keywords.keyword2.view(), keyword1, keyword2, error);
     const std::optional<std::string> expected1 = ModelField(model.keyword1, kelvaro::kKeyword1MaxBytes);
     const std::optional<std::string> expected2 = ModelField(model.keyword2, kelvaro::kKeyword2MaxBytes);
     CHECK(converted == (expected1 && expected2));

@@ -49,8 +49,8 @@ bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // ‾ and ~ 7E, 〜 and ～ 81 60, and so on. Encoding them and decoding the
 // result gives the other one.
 bool SharesItsCode(char16_t c) {
-    for (const char16_t shared : {u'\u00A2', u'\u00A3', u'\u00A5', u'\u00AC', u'\u2014', u'\u2016', u'\u203E',
-                                  u'\u2212', u'\u301C'})
+    for (const char16_t shared :
+         {u'\u00A2', u'\u00A3', u'\u00A5', u'\u00AC', u'\u2014', u'\u2016', u'\u203E', u'\u2212', u'\u301C'})
         if (c == shared)
             return true;
     return false;

@@ -35,9 +35,10 @@ std::string Reason(Refusal r) { return std::to_string(static_cast<int>(r)); }
 
 // Characters that make fields interesting: line ends, NUL, shared codes,
 // half-width katakana, double-byte text, no code, surrogates.
-constexpr char16_t kAlphabet[] = {u'a',    u'\n',   u'\r',   u'\0',   u'\t',   u'\\',   u'\u00A5', u'\u301C',
-                                  u'\uFF5E', u'\uFF71', u'\u3042', u'\u6F22', u'\u2460', u'\u9AD9', u'\u00E9', u'\u20AC',
-                                  char16_t{0xD83D}, char16_t{0xDE00}, u'\uE000', u'\uFEFF'};
+constexpr char16_t kAlphabet[] = {
+    u'a',      u'\n',     u'\r',     u'\0',     u'\t',     u'\\',     u'\u00A5', u'\u301C',        u'\uFF5E',
+    u'\uFF71', u'\u3042', u'\u6F22', u'\u2460', u'\u9AD9', u'\u00E9', u'\u20AC', char16_t{0xD83D}, char16_t{0xDE00},
+    u'\uE000', u'\uFEFF'};
 
 // The reference: a text the field takes whole, by converting all of it at
 // once, or nothing.
@@ -75,8 +76,8 @@ std::size_t ReferenceTake(kelvaro::Utf16Cp932Encoder& encoder, std::u16string_vi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     kelvaro::fuzz::g_input = std::string_view(reinterpret_cast<const char*>(data), size);
     auto byteAt = [&](std::size_t i) -> std::uint8_t { return i < size ? data[i] : 0; };
-    constexpr std::size_t kLimits[] = {kelvaro::kKeyword1MaxBytes, kelvaro::kKeyword2MaxBytes,
-                                       kelvaro::kLengthMaxBytes, kelvaro::kRandomPwdMaxBytes};
+    constexpr std::size_t kLimits[] = {kelvaro::kKeyword1MaxBytes, kelvaro::kKeyword2MaxBytes, kelvaro::kLengthMaxBytes,
+                                       kelvaro::kRandomPwdMaxBytes};
     const std::size_t maxBytes = kLimits[byteAt(0) & 3];
     const std::size_t fieldUnits = byteAt(1) % 48;
 
@@ -130,9 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string result = head + std::u16string(inserted.substr(0, reference)) + tail;
     const auto resultBytes = Reference(encoder, result, maxBytes);
     CHECK(resultBytes.has_value());
-    CHECK_EQUAL(kept.bytes + fieldBytes->size(),
-                resultBytes->size() + Reference(encoder, field.substr(start, end - start), kelvaro::kNoByteLimit)->size(),
-                Number);
+    CHECK_EQUAL(
+        kept.bytes + fieldBytes->size(),
+        resultBytes->size() + Reference(encoder, field.substr(start, end - start), kelvaro::kNoByteLimit)->size(),
+        Number);
     if (reference < inserted.size())
         CHECK_EQUAL(kept.stop, ReferenceStop(encoder, inserted[reference]), Reason);
     else

@@ -32,18 +32,19 @@ inline void PrintEscaped(std::string_view text) {
 
 }  // namespace kelvaro::fuzz
 
-#define CHECK(condition)                                                        \
-    do {                                                                        \
-        if (!(condition)) ::kelvaro::fuzz::Fail(__FILE__, __LINE__, #condition); \
+#define CHECK(condition)                                           \
+    do {                                                           \
+        if (!(condition))                                          \
+            ::kelvaro::fuzz::Fail(__FILE__, __LINE__, #condition); \
     } while (false)
 
 // Compares two values and shows both through `describe` (a value -> std::string).
-#define CHECK_EQUAL(actual, expected, describe)                                                       \
-    do {                                                                                              \
-        const auto a_ = (actual);                                                                     \
-        const decltype(a_) e_ = (expected);                                                           \
-        if (!(a_ == e_)) {                                                                            \
+#define CHECK_EQUAL(actual, expected, describe)                                                          \
+    do {                                                                                                 \
+        const auto a_ = (actual);                                                                        \
+        const decltype(a_) e_ = (expected);                                                              \
+        if (!(a_ == e_)) {                                                                               \
             std::fprintf(stderr, "\ngot %s, expected %s\n", describe(a_).c_str(), describe(e_).c_str()); \
-            ::kelvaro::fuzz::Fail(__FILE__, __LINE__, #actual " == " #expected);                     \
-        }                                                                                             \
+            ::kelvaro::fuzz::Fail(__FILE__, __LINE__, #actual " == " #expected);                         \
+        }                                                                                                \
     } while (false)

@@ -68,9 +68,12 @@ Input Split(const std::uint8_t* data, std::size_t size) {
 // The pool as the rules describe it, built here from the three switches.
 std::string ExpectedPool(bool upper, bool lower, bool digits) {
     std::string pool;
-    if (upper) pool += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    if (lower) pool += "abcdefghijklmnopqrstuvwxyz";
-    if (digits || pool.empty()) pool += "0123456789";
+    if (upper)
+        pool += "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    if (lower)
+        pool += "abcdefghijklmnopqrstuvwxyz";
+    if (digits || pool.empty())
+        pool += "0123456789";
     return pool;
 }
 
@@ -114,16 +117,19 @@ std::string ModelCompose(ModelGenerator& generator, const std::string& pool, std
     };
     std::string password(1, draw());
     if (pool != "0123456789") {
-        while (IsDigit(password[0])) password[0] = draw();
+        while (IsDigit(password[0]))
+            password[0] = draw();
     }
-    while (static_cast<int>(password.size()) < length) password.push_back(draw());
+    while (static_cast<int>(password.size()) < length)
+        password.push_back(draw());
     return password;
 }
 
 void CheckPassword(const std::string& password, const std::string& pool, int length) {
     CHECK(password.size() == static_cast<std::size_t>(length));
     CHECK(password.find_first_not_of(pool) == std::string::npos);
-    if (pool != "0123456789") CHECK(!IsDigit(password[0]));
+    if (pool != "0123456789")
+        CHECK(!IsDigit(password[0]));
 }
 
 // The letters' case swapped; digits stay.
@@ -164,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The image password from a fresh engine.
     PwdEngine engine(FixedClock(kClockSeconds));
-    if (in.clearMarkFirst) engine.reseedMark.set = false;
+    if (in.clearMarkFirst)
+        engine.reseedMark.set = false;
     const ImagePwdResult image = MakeImagePwd(engine, settings, in.keyword1, in.keyword2);
     CheckPassword(image.password, pool, length.length);
     CHECK_EQ_TEXT(image.lengthText, length.text);
@@ -251,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK_EQ_TEXT(MakeRandomPwd(seeded, settings).password, image.password);
     }
     std::string negated = in.keyword1;
-    for (char& c : negated) c = static_cast<char>(-static_cast<unsigned char>(c));
+    for (char& c : negated)
+        c = static_cast<char>(-static_cast<unsigned char>(c));
     if (DigestSquare(negated) == square) {
         CHECK_EQ_TEXT(MakeImagePwd(otherClock, settings, negated, in.keyword2).password, image.password);
     }

@@ -15,9 +15,7 @@
 
 namespace {
 
-std::string Describe(std::optional<std::int32_t> value) {
-    return value ? std::to_string(*value) : std::string("none");
-}
+std::string Describe(std::optional<std::int32_t> value) { return value ? std::to_string(*value) : std::string("none"); }
 
 #define CHECK_SAME_NUMBER(actual, expected) \
     CHECK_EQUAL(std::optional<std::int32_t>(actual), std::optional<std::int32_t>(expected), Describe)
@@ -38,8 +36,10 @@ int HexValue(char c) {
 std::optional<std::int32_t> ModelNumber(std::string_view s) {
     const std::size_t n = s.size();
     std::size_t i = 0;
-    while (i < n && s[i] == ' ') ++i;
-    if (i == n) return std::nullopt;
+    while (i < n && s[i] == ' ')
+        ++i;
+    if (i == n)
+        return std::nullopt;
 
     std::size_t hexFrom = 0;
     if (s[i] == '$' || s[i] == 'x' || s[i] == 'X') {
@@ -48,13 +48,16 @@ std::optional<std::int32_t> ModelNumber(std::string_view s) {
         hexFrom = i + 2;
     }
     if (hexFrom != 0) {
-        if (hexFrom == n) return std::nullopt;
+        if (hexFrom == n)
+            return std::nullopt;
         std::int64_t value = 0;
         for (std::size_t j = hexFrom; j < n; ++j) {
             const int digit = HexValue(s[j]);
-            if (digit < 0) return std::nullopt;
+            if (digit < 0)
+                return std::nullopt;
             value = value * 16 + digit;
-            if (value > 0xFFFFFFFFll) return std::nullopt;  // a ninth significant digit
+            if (value > 0xFFFFFFFFll)
+                return std::nullopt;  // a ninth significant digit
         }
         const std::int64_t asSigned = value >= 0x80000000ll ? value - 0x100000000ll : value;
         return static_cast<std::int32_t>(asSigned);
@@ -67,15 +70,19 @@ std::optional<std::int32_t> ModelNumber(std::string_view s) {
         sign = -1;
         ++i;
     }
-    if (i == n) return std::nullopt;
+    if (i == n)
+        return std::nullopt;
     std::int64_t magnitude = 0;
     for (; i < n; ++i) {
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+        if (s[i] < '0' || s[i] > '9')
+            return std::nullopt;
         magnitude = magnitude * 10 + (s[i] - '0');
-        if (magnitude > 2147483648ll) return std::nullopt;  // past every int32 magnitude
+        if (magnitude > 2147483648ll)
+            return std::nullopt;  // past every int32 magnitude
     }
     const std::int64_t value = sign * magnitude;
-    if (value < -2147483648ll || value > 2147483647ll) return std::nullopt;
+    if (value < -2147483648ll || value > 2147483647ll)
+        return std::nullopt;
     return static_cast<std::int32_t>(value);
 }
 
@@ -94,7 +101,8 @@ void CheckDerivedTexts(std::string_view text, std::optional<std::int32_t> expect
     CHECK_SAME_NUMBER(kelvaro::ReadWholeNumber(s + " "), std::nullopt);
     CHECK_SAME_NUMBER(kelvaro::ReadWholeNumber("\t" + s), std::nullopt);
     CHECK_SAME_NUMBER(kelvaro::ReadWholeNumber(s + "\t"), std::nullopt);
-    if (!expected) return;
+    if (!expected)
+        return;
 
     // A number, written again in each notation, reads back the same.
     const std::int32_t v = *expected;

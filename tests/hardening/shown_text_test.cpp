@@ -24,7 +24,10 @@ TEST(ShownText, Table) {
         {"plain ASCII kept", "--length", true, 64, "--length"},
         {"C0 controls", "\x1b]0;x\x07", true, 64, "\\x1B]0;x\\x07"},
         {"NUL and DEL", std::string("a\0b\x7f", 4), true, 64, "a\\x00b\\x7F"},
-        {"C1 control by its code", "a\xc2\x9b" "b", true, 64, "a\\x9Bb"},
+        {"C1 control by its code",
+         "a\xc2\x9b"
+         "b",
+         true, 64, "a\\x9Bb"},
         {"bytes that are no UTF-8", "\xff\xfe", true, 64, "\\xFF\\xFE"},
         {"overlong form", "\xc0\x80", true, 64, "\\xC0\\x80"},
         {"surrogate", "\xed\xa0\x80", true, 64, "\\xED\\xA0\\x80"},
@@ -36,7 +39,10 @@ TEST(ShownText, Table) {
         {"the 65th cut, the whole length said", a64 + "b", true, 64, a64 + "... (65 bytes)"},
         {"a character counts one, however many bytes", "\xc3\xa9\xc3\xa9\xc3\xa9", true, 2,
          "\xc3\xa9\xc3\xa9... (6 bytes)"},
-        {"an escaped byte counts one", "\x1b\x1b" "x", true, 2, "\\x1B\\x1B... (3 bytes)"},
+        {"an escaped byte counts one",
+         "\x1b\x1b"
+         "x",
+         true, 2, "\\x1B\\x1B... (3 bytes)"},
         {"a byte counts one when not UTF-8", "\xc3\xa9x", false, 2, "\\xC3\\xA9... (3 bytes)"},
         {"empty", "", true, 64, ""},
     };

@@ -9,9 +9,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -37,7 +37,8 @@ static bool SelectionDrawn(QLineEdit* field) {
     const QRgb highlight = field->palette().color(QPalette::Active, QPalette::Highlight).rgb();
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xffffff) == (highlight & 0xffffff);
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xffffff) == (highlight & 0xffffff);
     }
     return count > 40;
 }
@@ -47,10 +48,12 @@ static bool SelectionDrawn(QLineEdit* field) {
 static QByteArray RunXClient(const QString& program, const QStringList& arguments) {
     QProcess client;
     client.start(program, arguments);
-    if (!client.waitForStarted()) return "(" + program.toUtf8() + " did not start)";
+    if (!client.waitForStarted())
+        return "(" + program.toUtf8() + " did not start)";
     QElapsedTimer clock;
     clock.start();
-    while (client.state() != QProcess::NotRunning && clock.elapsed() < 20000) QTest::qWait(10);
+    while (client.state() != QProcess::NotRunning && clock.elapsed() < 20000)
+        QTest::qWait(10);
     return client.readAllStandardOutput();
 }
 
@@ -65,11 +68,16 @@ static QByteArray SelectionFormat(const char* selection, const char* format) {
 static QString XdotoolKeys(const QString& keys) {
     QStringList parts = keys.split('+');
     for (QString& part : parts) {
-        if (part == "Ctrl") part = "ctrl";
-        else if (part == "Alt") part = "alt";
-        else if (part == "Shift") part = "shift";
-        else if (part == "Meta") part = "super";
-        else if (part.size() == 1) part = part.toLower();
+        if (part == "Ctrl")
+            part = "ctrl";
+        else if (part == "Alt")
+            part = "alt";
+        else if (part == "Shift")
+            part = "shift";
+        else if (part == "Meta")
+            part = "super";
+        else if (part.size() == 1)
+            part = part.toLower();
     }
     return parts.join('+');
 }
@@ -77,9 +85,11 @@ static QString XdotoolKeys(const QString& keys) {
 // The keyboard table, which the page's test reads too.
 static QJsonArray KeyboardCases() {
     QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/keyboard_cases.json"));
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
     const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rows")).toArray();
-    if (rows.isEmpty()) qFatal("no rows in %s", qPrintable(file.fileName()));
+    if (rows.isEmpty())
+        qFatal("no rows in %s", qPrintable(file.fileName()));
     return rows;
 }
 
@@ -91,8 +101,10 @@ static QString QtKeys(const QString& keys) {
     QStringList parts = keys.split('+');
     const bool shift = parts.contains("Shift");
     QString& key = parts.last();
-    if (shift && key.size() == 1 && key[0].isDigit()) key = QString(QLatin1String(")!@#$%^&*(")[key[0].digitValue()]);
-    else key = names.value(key, key);
+    if (shift && key.size() == 1 && key[0].isDigit())
+        key = QString(QLatin1String(")!@#$%^&*(")[key[0].digitValue()]);
+    else
+        key = names.value(key, key);
     return parts.join('+');
 }
 
@@ -102,7 +114,9 @@ class ActionsTest : public QObject {
     std::unique_ptr<TForm1> form;
 
     template <typename T = QWidget>
-    T* c(const char* name) const { return kelvaro::testing::Child<T>(*form, name); }
+    T* c(const char* name) const {
+        return kelvaro::testing::Child<T>(*form, name);
+    }
     QLineEdit* edit(const char* name) const { return c<QLineEdit>(name); }
     QTabWidget* modes() const { return c<QTabWidget>("PageControl1"); }
     // Ticks the class boxes named by their letters: U upper, L lower, D digits.
@@ -169,17 +183,72 @@ void ActionsTest::imagePassword_data() {
     QTest::addColumn<QString>("key2After");
     QTest::addColumn<QString>("lengthAfter");
     QTest::addColumn<bool>("digitsAfter");
-    QTest::newRow("start") << "ULD" << "8" << "" << "" << "0" << "8" << true;
-    QTest::newRow("all classes off") << "" << "8" << "abc" << "1" << "1" << "8" << true;
-    QTest::newRow("length 99") << "ULD" << "99" << "abc" << "12345" << "12345" << "16" << true;
-    QTest::newRow("length 3") << "UL" << "3" << "abc" << "12345" << "12345" << "4" << false;
-    QTest::newRow("length empty") << "ULD" << "" << "abc" << "12345" << "12345" << "8" << true;
-    QTest::newRow("length ab") << "ULD" << "ab" << "abc" << "12345" << "12345" << "8" << true;
-    QTest::newRow("keyword2 empty") << "ULD" << "8" << "abc" << "" << "0" << "8" << true;
-    QTest::newRow("keyword2 abc") << "ULD" << "8" << "abc" << "abc" << "0" << "8" << true;
-    QTest::newRow("keyword2 -1") << "ULD" << "8" << "abc" << "-1" << "-1" << "8" << true;
-    QTest::newRow("keyword2 $FF") << "ULD" << "8" << "abc" << "$FF" << "$FF" << "8" << true;
-    QTest::newRow("Japanese keyword1") << "ULD" << "16" << "パスワード①ｱ〜" << "777" << "777" << "16" << true;
+    QTest::newRow("start") << "ULD"
+                           << "8"
+                           << ""
+                           << ""
+                           << "0"
+                           << "8" << true;
+    QTest::newRow("all classes off") << ""
+                                     << "8"
+                                     << "abc"
+                                     << "1"
+                                     << "1"
+                                     << "8" << true;
+    QTest::newRow("length 99") << "ULD"
+                               << "99"
+                               << "abc"
+                               << "12345"
+                               << "12345"
+                               << "16" << true;
+    QTest::newRow("length 3") << "UL"
+                              << "3"
+                              << "abc"
+                              << "12345"
+                              << "12345"
+                              << "4" << false;
+    QTest::newRow("length empty") << "ULD"
+                                  << ""
+                                  << "abc"
+                                  << "12345"
+                                  << "12345"
+                                  << "8" << true;
+    QTest::newRow("length ab") << "ULD"
+                               << "ab"
+                               << "abc"
+                               << "12345"
+                               << "12345"
+                               << "8" << true;
+    QTest::newRow("keyword2 empty") << "ULD"
+                                    << "8"
+                                    << "abc"
+                                    << ""
+                                    << "0"
+                                    << "8" << true;
+    QTest::newRow("keyword2 abc") << "ULD"
+                                  << "8"
+                                  << "abc"
+                                  << "abc"
+                                  << "0"
+                                  << "8" << true;
+    QTest::newRow("keyword2 -1") << "ULD"
+                                 << "8"
+                                 << "abc"
+                                 << "-1"
+                                 << "-1"
+                                 << "8" << true;
+    QTest::newRow("keyword2 $FF") << "ULD"
+                                  << "8"
+                                  << "abc"
+                                  << "$FF"
+                                  << "$FF"
+                                  << "8" << true;
+    QTest::newRow("Japanese keyword1") << "ULD"
+                                       << "16"
+                                       << "パスワード①ｱ〜"
+                                       << "777"
+                                       << "777"
+                                       << "16" << true;
 }
 
 void ActionsTest::imagePassword() {
@@ -200,14 +269,17 @@ void ActionsTest::imagePassword() {
     PwdEngine reference;
     const std::string k1 = *ToCp932(key1), k2 = key2.toStdString(), len = length.toStdString();
     const std::string expected =
-        MakeImagePwd(reference, {classes.contains('U'), classes.contains('L'), classes.contains('D'), len}, k1, k2).password;
+        MakeImagePwd(reference, {classes.contains('U'), classes.contains('L'), classes.contains('D'), len}, k1, k2)
+            .password;
     QCOMPARE(edit("edtImgPwd")->text(), QString::fromStdString(expected));
     QCOMPARE(edit("edtKey2")->text(), key2After);
     QCOMPARE(edit("edtLen")->text(), lengthAfter);
     QCOMPARE(c<QCheckBox>("chkNumber")->isChecked(), digitsAfter);
     QCOMPARE(edit("edtImgPwd")->text().size(), lengthAfter.toInt());
-    if (QTest::currentDataTag() == QByteArray("start")) QCOMPARE(edit("edtImgPwd")->text(), QStringLiteral("AAAAAAAA"));
-    if (classes.isEmpty()) QVERIFY(QRegularExpression("^[0-9]+$").match(edit("edtImgPwd")->text()).hasMatch());
+    if (QTest::currentDataTag() == QByteArray("start"))
+        QCOMPARE(edit("edtImgPwd")->text(), QStringLiteral("AAAAAAAA"));
+    if (classes.isEmpty())
+        QVERIFY(QRegularExpression("^[0-9]+$").match(edit("edtImgPwd")->text()).hasMatch());
     QVERIFY(edit("edtRandomPwd")->text().isEmpty());
 }
 
@@ -216,11 +288,26 @@ void ActionsTest::randomPassword_data() {
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("lengthAfter");
-    QTest::newRow("defaults") << "ULD" << "8" << "^[A-Za-z][A-Za-z0-9]{7}$" << "8";
-    QTest::newRow("all classes off") << "" << "8" << "^[0-9]{8}$" << "8";
-    QTest::newRow("length 99") << "UD" << "99" << "^[A-Z][A-Z0-9]{15}$" << "16";
-    QTest::newRow("length 3") << "L" << "3" << "^[a-z]{4}$" << "4";
-    QTest::newRow("length ab") << "ULD" << "ab" << "^[A-Za-z][A-Za-z0-9]{7}$" << "8";
+    QTest::newRow("defaults") << "ULD"
+                              << "8"
+                              << "^[A-Za-z][A-Za-z0-9]{7}$"
+                              << "8";
+    QTest::newRow("all classes off") << ""
+                                     << "8"
+                                     << "^[0-9]{8}$"
+                                     << "8";
+    QTest::newRow("length 99") << "UD"
+                               << "99"
+                               << "^[A-Z][A-Z0-9]{15}$"
+                               << "16";
+    QTest::newRow("length 3") << "L"
+                              << "3"
+                              << "^[a-z]{4}$"
+                              << "4";
+    QTest::newRow("length ab") << "ULD"
+                               << "ab"
+                               << "^[A-Za-z][A-Za-z0-9]{7}$"
+                               << "8";
 }
 
 void ActionsTest::randomPassword() {
@@ -246,7 +333,8 @@ void ActionsTest::imagePasswordSurvivesRandomOnes() {
     edit("edtKey2")->setText("12345");
     c<QPushButton>("btnImagePwd")->click();
     const QString image = edit("edtImgPwd")->text();
-    for (int i = 0; i < 3; ++i) c<QPushButton>("btnRandomPwd")->click();
+    for (int i = 0; i < 3; ++i)
+        c<QPushButton>("btnRandomPwd")->click();
     edit("edtImgPwd")->clear();
     c<QPushButton>("btnImagePwd")->click();
     QCOMPARE(edit("edtImgPwd")->text(), image);
@@ -386,7 +474,8 @@ void ActionsTest::selectionsAreMarkedSecret() {
     const QClipboard::Mode mode = selection == "primary" ? QClipboard::Selection : QClipboard::Clipboard;
     focusOn(qPrintable(field));
     source->setCursorPosition(static_cast<int>(text.size()));
-    if (action.startsWith("Ctrl+") || action.startsWith("menu ")) source->selectAll();
+    if (action.startsWith("Ctrl+") || action.startsWith("menu "))
+        source->selectAll();
     // Nobody holds either selection, so that what is read below comes from this
     // action. (Giving them to another program would leave this one's X time
     // behind theirs, and its own next claim could then fail, as only keys
@@ -410,7 +499,8 @@ void ActionsTest::selectionsAreMarkedSecret() {
             QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             for (QAction* item : menu->actions()) {
-                if (item->text().remove('&').startsWith("Copy")) menu->setActiveAction(item);
+                if (item->text().remove('&').startsWith("Copy"))
+                    menu->setActiveAction(item);
             }
             QTest::keyClick(menu, Qt::Key_Return);
         });
@@ -425,7 +515,7 @@ void ActionsTest::selectionsAreMarkedSecret() {
         return;
     }
     QTRY_VERIFY(mode == QClipboard::Selection ? QGuiApplication::clipboard()->ownsSelection()
-                                               : QGuiApplication::clipboard()->ownsClipboard());
+                                              : QGuiApplication::clipboard()->ownsClipboard());
     const QByteArray nameBytes = selection.toLatin1();
     const char* name = nameBytes.constData();
     const QByteArray expected = (action == "double click" || action == "Shift+Home" || action == "drag")
@@ -560,7 +650,8 @@ void ActionsTest::hintShowsOncePerVisit() {
     for (int step = 0; step < 45; ++step) {  // about 4.5 s
         QTest::mouseMove(edit("edtKey1"), QPoint(5 + step % 2, 5));
         QTest::qWait(100);
-        if (!QToolTip::isVisible()) gone = true;
+        if (!QToolTip::isVisible())
+            gone = true;
         QVERIFY2(!(gone && QToolTip::isVisible()), qPrintable(QString("shown again at step %1").arg(step)));
     }
     QVERIFY(gone);
@@ -607,13 +698,12 @@ void ActionsTest::keyboard() {
     press(QtKeys(keys));
     QTest::qWait(20);
 
-    const QString state = !form->isVisible()
-                              ? QStringLiteral("closed")
-                              : QStringLiteral("mode%1 %2 img%3 rnd%4")
-                                    .arg(modes()->currentIndex() + 1)
-                                    .arg(FocusName())
-                                    .arg(edit("edtImgPwd")->text().isEmpty() ? "-" : "")
-                                    .arg(edit("edtRandomPwd")->text().isEmpty() ? "-" : "");
+    const QString state = !form->isVisible() ? QStringLiteral("closed")
+                                             : QStringLiteral("mode%1 %2 img%3 rnd%4")
+                                                   .arg(modes()->currentIndex() + 1)
+                                                   .arg(FocusName())
+                                                   .arg(edit("edtImgPwd")->text().isEmpty() ? "-" : "")
+                                                   .arg(edit("edtRandomPwd")->text().isEmpty() ? "-" : "");
     QCOMPARE(state, expected);
 
     // A field reached by an accelerator or Ctrl+Tab has its whole text selected.
@@ -621,8 +711,10 @@ void ActionsTest::keyboard() {
         QCOMPARE(field->selectedText(), field->text());
     }
     // No key typed a character anywhere, but the plain letter in a field.
-    if (!form->isVisible()) return;
-    QCOMPARE(edit("edtKey1")->text(), keys == "G" && focus == "edtKey1" ? QStringLiteral("abcg") : QStringLiteral("abc"));
+    if (!form->isVisible())
+        return;
+    QCOMPARE(edit("edtKey1")->text(),
+             keys == "G" && focus == "edtKey1" ? QStringLiteral("abcg") : QStringLiteral("abc"));
     QCOMPARE(edit("edtLen")->text(), QStringLiteral("8"));
     QVERIFY(edit("edtKey2")->text().isEmpty() || edit("edtKey2")->text() == "0");
 }
@@ -678,7 +770,8 @@ void ActionsTest::refusalTipGoesAtTheNextKey() {
 
 void ActionsTest::keysWaitWhileAMenuIsOpen_data() {
     QTest::addColumn<QString>("keys");  // as xdotool names them
-    for (const char* keys : {"alt+q", "alt+g", "alt+p", "alt+2", "ctrl+Tab", "Return"}) QTest::newRow(keys) << QString(keys);
+    for (const char* keys : {"alt+q", "alt+g", "alt+p", "alt+2", "ctrl+Tab", "Return"})
+        QTest::newRow(keys) << QString(keys);
 }
 
 // A field's context menu is open: the window's own keys wait until it is
@@ -702,7 +795,8 @@ void ActionsTest::keysWaitWhileAMenuIsOpen() {
     QContextMenuEvent open(QContextMenuEvent::Mouse, at, key1->mapToGlobal(at));
     QApplication::sendEvent(key1, &open);  // the menu may run its own loop, or pop up and return
     (void)QTest::qWaitFor([&] { return menuClosed; }, 30000);
-    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();  // a failed check above left it open
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();  // a failed check above left it open
     QVERIFY(menuSeen && menuClosed);
 
     QVERIFY(form->isVisible());
@@ -715,11 +809,14 @@ void ActionsTest::keysWaitWhileAMenuIsOpen() {
 void ActionsTest::tabOrder_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("stops");
-    const QStringList settings = {"PageControl2", "chkUpperCase", "chkLowerCase", "chkNumber", "edtLen", "chkToolTip", "btnEnd"};
-    QTest::newRow("Mode 1") << 0
-                            << (QStringList{"PageControl1", "edtKey1", "edtKey2", "edtImgPwd", "btnImagePwd", "btnCopyImgPwd"} +
+    const QStringList settings = {"PageControl2", "chkUpperCase", "chkLowerCase", "chkNumber",
+                                  "edtLen",       "chkToolTip",   "btnEnd"};
+    QTest::newRow("Mode 1")
+        << 0
+        << (QStringList{"PageControl1", "edtKey1", "edtKey2", "edtImgPwd", "btnImagePwd", "btnCopyImgPwd"} + settings);
+    QTest::newRow("Mode 2") << 1
+                            << (QStringList{"PageControl1", "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd"} +
                                 settings);
-    QTest::newRow("Mode 2") << 1 << (QStringList{"PageControl1", "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd"} + settings);
 }
 
 void ActionsTest::tabOrder() {

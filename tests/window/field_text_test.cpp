@@ -40,11 +40,16 @@ enum class Route { CtrlV, Insert, InputMethod, MiddleClick, Drop };
 
 QString RouteName(Route route) {
     switch (route) {
-    case Route::CtrlV: return "ctrl+v";
-    case Route::Insert: return "insert()";
-    case Route::InputMethod: return "input method";
-    case Route::MiddleClick: return "middle click";
-    case Route::Drop: return "drop";
+        case Route::CtrlV:
+            return "ctrl+v";
+        case Route::Insert:
+            return "insert()";
+        case Route::InputMethod:
+            return "input method";
+        case Route::MiddleClick:
+            return "middle click";
+        case Route::Drop:
+            return "drop";
     }
     return {};
 }
@@ -54,32 +59,32 @@ QPoint PastEnd(const QLineEdit& edit) { return {edit.width() - 4, edit.height() 
 
 void Put(QLineEdit* edit, Route route, const QString& text) {
     switch (route) {
-    case Route::CtrlV:
-        QGuiApplication::clipboard()->setText(text);
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        break;
-    case Route::Insert:
-        edit->insert(text);
-        break;
-    case Route::InputMethod: {
-        QInputMethodEvent event;
-        event.setCommitString(text);
-        QApplication::sendEvent(edit, &event);
-        break;
-    }
-    case Route::MiddleClick:
-        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
-        QTest::mouseClick(edit, Qt::MiddleButton, {}, PastEnd(*edit));
-        break;
-    case Route::Drop: {
-        QMimeData mime;
-        mime.setText(text);
-        QDragEnterEvent enter(PastEnd(*edit), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &enter);
-        QDropEvent drop(PastEnd(*edit), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(edit, &drop);
-        break;
-    }
+        case Route::CtrlV:
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Route::Insert:
+            edit->insert(text);
+            break;
+        case Route::InputMethod: {
+            QInputMethodEvent event;
+            event.setCommitString(text);
+            QApplication::sendEvent(edit, &event);
+            break;
+        }
+        case Route::MiddleClick:
+            QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+            QTest::mouseClick(edit, Qt::MiddleButton, {}, PastEnd(*edit));
+            break;
+        case Route::Drop: {
+            QMimeData mime;
+            mime.setText(text);
+            QDragEnterEvent enter(PastEnd(*edit), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent drop(PastEnd(*edit), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+            break;
+        }
     }
 }
 
@@ -114,12 +119,18 @@ namespace {
 
 const char* EntryName(Entry entry) {
     switch (entry) {
-    case Entry::Keys: return "keys";
-    case Entry::CtrlV: return "ctrl+v";
-    case Entry::Insert: return "insert()";
-    case Entry::InputMethod: return "input method";
-    case Entry::MiddleClick: return "middle click";
-    case Entry::Drop: return "drop";
+        case Entry::Keys:
+            return "keys";
+        case Entry::CtrlV:
+            return "ctrl+v";
+        case Entry::Insert:
+            return "insert()";
+        case Entry::InputMethod:
+            return "input method";
+        case Entry::MiddleClick:
+            return "middle click";
+        case Entry::Drop:
+            return "drop";
     }
     return "";
 }
@@ -182,13 +193,13 @@ QLineEdit* FieldTextTest::NewField(int maxBytes) {
 }
 
 // Every check that a limited field keeps to its rules, after any edit.
-#define VERIFY_FIELD_RULES(edit, maxBytes)                                   \
-    do {                                                                      \
-        const auto bytes_ = ToCp932((edit)->text());                          \
-        QVERIFY2(bytes_.has_value(), qPrintable((edit)->text()));             \
-        if ((maxBytes) > 0)                                                   \
-            QVERIFY(bytes_->size() <= static_cast<std::size_t>(maxBytes));    \
-        QVERIFY((edit)->hasAcceptableInput());                                \
+#define VERIFY_FIELD_RULES(edit, maxBytes)                                 \
+    do {                                                                   \
+        const auto bytes_ = ToCp932((edit)->text());                       \
+        QVERIFY2(bytes_.has_value(), qPrintable((edit)->text()));          \
+        if ((maxBytes) > 0)                                                \
+            QVERIFY(bytes_->size() <= static_cast<std::size_t>(maxBytes)); \
+        QVERIFY((edit)->hasAcceptableInput());                             \
     } while (false)
 
 void FieldTextTest::toCp932_data() {
@@ -225,7 +236,8 @@ void FieldTextTest::toCp932() {
 
     const auto bytes = ToCp932(text);
     QCOMPARE(bytes.has_value(), representable);
-    if (representable) QCOMPARE(QByteArray::fromStdString(*bytes).toHex(), hex);
+    if (representable)
+        QCOMPARE(QByteArray::fromStdString(*bytes).toHex(), hex);
 }
 
 void FieldTextTest::fromCp932_data() {
@@ -288,18 +300,27 @@ void FieldTextTest::typing_data() {
 
     const QString a30 = QString("a").repeated(30);
     const QString a31 = QString("a").repeated(31);
-    QTest::newRow("ascii stops at 8") << 8 << "abcdefghij" << "abcdefgh";
+    QTest::newRow("ascii stops at 8") << 8 << "abcdefghij"
+                                      << "abcdefgh";
     QTest::newRow("ascii stops at 32") << 32 << QString("x").repeated(40) << QString("x").repeated(32);
-    QTest::newRow("double-byte stops at 8") << 8 << "あいうえお" << "あいうえ";
+    QTest::newRow("double-byte stops at 8") << 8 << "あいうえお"
+                                            << "あいうえ";
     QTest::newRow("double-byte ends on byte 32") << 32 << a30 + "あb" << a30 + "あ";
     QTest::newRow("double-byte would end on byte 33") << 32 << a31 + "あb" << a31 + "b";
-    QTest::newRow("mixed widths at 8") << 8 << "aｱあいうb" << "aｱあいう";
-    QTest::newRow("limit 2 takes one double-byte") << 2 << "あい" << "あ";
-    QTest::newRow("limit 2 after ascii") << 2 << "aあb" << "ab";
-    QTest::newRow("limit 2 half-width") << 2 << "ｱｲｳ" << "ｱｲ";
-    QTest::newRow("e acute refused") << 8 << "aéb" << "ab";
-    QTest::newRow("emoji refused") << 8 << "a" + kEmoji + "b" << "ab";
-    QTest::newRow("no limit refuses e acute") << kNoLimit << "xéy" + kEmoji + "z" << "xyz";
+    QTest::newRow("mixed widths at 8") << 8 << "aｱあいうb"
+                                       << "aｱあいう";
+    QTest::newRow("limit 2 takes one double-byte") << 2 << "あい"
+                                                   << "あ";
+    QTest::newRow("limit 2 after ascii") << 2 << "aあb"
+                                         << "ab";
+    QTest::newRow("limit 2 half-width") << 2 << "ｱｲｳ"
+                                        << "ｱｲ";
+    QTest::newRow("e acute refused") << 8 << "aéb"
+                                     << "ab";
+    QTest::newRow("emoji refused") << 8 << "a" + kEmoji + "b"
+                                   << "ab";
+    QTest::newRow("no limit refuses e acute") << kNoLimit << "xéy" + kEmoji + "z"
+                                              << "xyz";
     QTest::newRow("no limit takes many") << kNoLimit << QString("あ").repeated(60) << QString("あ").repeated(60);
 }
 
@@ -324,10 +345,14 @@ void FieldTextTest::typingOverSelection_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("whole full field") << 2 << "ab" << 0 << 2 << "あ" << "あ";
-    QTest::newRow("two bytes freed") << 8 << "abcdefgh" << 2 << 2 << "あ" << "abあefgh";
-    QTest::newRow("one byte freed is too few") << 8 << "abcdefgh" << 2 << 1 << "あ" << "abcdefgh";
-    QTest::newRow("double-byte freed for ascii") << 4 << "あい" << 0 << 1 << "x" << "xい";
+    QTest::newRow("whole full field") << 2 << "ab" << 0 << 2 << "あ"
+                                      << "あ";
+    QTest::newRow("two bytes freed") << 8 << "abcdefgh" << 2 << 2 << "あ"
+                                     << "abあefgh";
+    QTest::newRow("one byte freed is too few") << 8 << "abcdefgh" << 2 << 1 << "あ"
+                                               << "abcdefgh";
+    QTest::newRow("double-byte freed for ascii") << 4 << "あい" << 0 << 1 << "x"
+                                                 << "xい";
 }
 
 void FieldTextTest::typingOverSelection() {
@@ -440,17 +465,39 @@ void FieldTextTest::setText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("too long") << 8 << "" << "abcdefghij" << "abcdefgh";
-    QTest::newRow("double-byte would pass the limit") << 8 << "" << "abcdeあい" << "abcdeあ";
-    QTest::newRow("unrepresentable") << 32 << "" << "abécd" << "ab";
-    QTest::newRow("emoji") << 32 << "" << "a" + kEmoji + "b" << "a";
-    QTest::newRow("ending like the text before") << 8 << "ab" << "xxxxxxxxab" << "xxxxxxxx";
-    QTest::newRow("starting like the text before") << 8 << "abcd" << "abcdあいう" << "abcdあい";
-    QTest::newRow("nothing fits") << 8 << "abc" << "éabc" << "";
-    QTest::newRow("text before and a misfit") << 8 << "ab" << "abé" << "ab";
-    QTest::newRow("fits") << 8 << "abc" << "あいう" << "あいう";
-    QTest::newRow("empty") << 8 << "abc" << "" << "";
-    QTest::newRow("NUL") << 32 << "" << "ab" + kNul + "cd" << "ab";
+    QTest::newRow("too long") << 8 << ""
+                              << "abcdefghij"
+                              << "abcdefgh";
+    QTest::newRow("double-byte would pass the limit") << 8 << ""
+                                                      << "abcdeあい"
+                                                      << "abcdeあ";
+    QTest::newRow("unrepresentable") << 32 << ""
+                                     << "abécd"
+                                     << "ab";
+    QTest::newRow("emoji") << 32 << ""
+                           << "a" + kEmoji + "b"
+                           << "a";
+    QTest::newRow("ending like the text before") << 8 << "ab"
+                                                 << "xxxxxxxxab"
+                                                 << "xxxxxxxx";
+    QTest::newRow("starting like the text before") << 8 << "abcd"
+                                                   << "abcdあいう"
+                                                   << "abcdあい";
+    QTest::newRow("nothing fits") << 8 << "abc"
+                                  << "éabc"
+                                  << "";
+    QTest::newRow("text before and a misfit") << 8 << "ab"
+                                              << "abé"
+                                              << "ab";
+    QTest::newRow("fits") << 8 << "abc"
+                          << "あいう"
+                          << "あいう";
+    QTest::newRow("empty") << 8 << "abc"
+                           << ""
+                           << "";
+    QTest::newRow("NUL") << 32 << ""
+                         << "ab" + kNul + "cd"
+                         << "ab";
 }
 
 void FieldTextTest::setText() {
@@ -602,8 +649,8 @@ void FieldTextTest::inputRefused_data() {
         {"kept in part at a lone surrogate", kNoLimit, "", "x" + kLowSurrogate, "x", Refusal::kNoCode},
     };
     for (const Case& c : cases) {
-        for (Entry entry : {Entry::Keys, Entry::CtrlV, Entry::Insert, Entry::InputMethod, Entry::MiddleClick,
-                            Entry::Drop}) {
+        for (Entry entry :
+             {Entry::Keys, Entry::CtrlV, Entry::Insert, Entry::InputMethod, Entry::MiddleClick, Entry::Drop}) {
             // A key carries one printable character.
             const bool oneKey = c.inserted.size() == (c.inserted == kEmoji ? 2 : 1) && c.inserted[0] >= u' ';
             if (entry == Entry::Keys && !oneKey)
@@ -630,16 +677,29 @@ void FieldTextTest::inputRefused() {
     auto* validator = edit->findChild<ByteLimitValidator*>();
     QVERIFY(validator);
     QList<Refusal> received;
-    connect(validator, &ByteLimitValidator::inputRefused, edit, [&received](Refusal r) { received << r; },
-            Qt::QueuedConnection);
+    connect(
+        validator, &ByteLimitValidator::inputRefused, edit, [&received](Refusal r) { received << r; },
+        Qt::QueuedConnection);
 
     switch (entry) {
-    case Entry::Keys: Type(edit, inserted); break;
-    case Entry::CtrlV: Put(edit, Route::CtrlV, inserted); break;
-    case Entry::Insert: Put(edit, Route::Insert, inserted); break;
-    case Entry::InputMethod: Put(edit, Route::InputMethod, inserted); break;
-    case Entry::MiddleClick: Put(edit, Route::MiddleClick, inserted); break;
-    case Entry::Drop: Put(edit, Route::Drop, inserted); break;
+        case Entry::Keys:
+            Type(edit, inserted);
+            break;
+        case Entry::CtrlV:
+            Put(edit, Route::CtrlV, inserted);
+            break;
+        case Entry::Insert:
+            Put(edit, Route::Insert, inserted);
+            break;
+        case Entry::InputMethod:
+            Put(edit, Route::InputMethod, inserted);
+            break;
+        case Entry::MiddleClick:
+            Put(edit, Route::MiddleClick, inserted);
+            break;
+        case Entry::Drop:
+            Put(edit, Route::Drop, inserted);
+            break;
     }
 
     QCOMPARE(edit->text(), expected);

@@ -26,16 +26,21 @@ namespace {
 // The named control that holds `widget`, passing over Qt's inner parts of a tabbed control.
 QString DesignParent(const QWidget* widget) {
     for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
-        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_"))) return p->objectName();
+        if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_")))
+            return p->objectName();
     }
     return {};
 }
 
 QString TextOf(const QWidget* w) {
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
     return {};
 }
 
@@ -43,7 +48,8 @@ QString TextOf(const QWidget* w) {
 QString TypeInto(QLineEdit* field, const QString& text, int count) {
     field->clear();
     field->setFocus();
-    for (int i = 0; i < count; ++i) kelvaro::testing::TypeText(field, text);
+    for (int i = 0; i < count; ++i)
+        kelvaro::testing::TypeText(field, text);
     return field->text();
 }
 
@@ -92,7 +98,8 @@ void FormTest::controls_data() {
     QStringList header;
     int rows = 0;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u'#')) continue;
+        if (line.startsWith(u'#'))
+            continue;
         const QStringList fields = line.split(u'\t');
         if (header.isEmpty()) {
             header = fields;
@@ -168,11 +175,13 @@ void FormTest::initialState() {
     QCOMPARE(Child<QTabWidget>(*form, "PageControl1")->tabText(1), QStringLiteral("Mode 2"));
     QCOMPARE(Child<QTabWidget>(*form, "PageControl2")->count(), 1);
     QCOMPARE(Child<QTabWidget>(*form, "PageControl2")->tabText(0), QStringLiteral("Settings"));
-    for (const char* name : {"chkUpperCase", "chkLowerCase", "chkNumber"}) QVERIFY(Child<QCheckBox>(*form, name)->isChecked());
+    for (const char* name : {"chkUpperCase", "chkLowerCase", "chkNumber"})
+        QVERIFY(Child<QCheckBox>(*form, name)->isChecked());
     QVERIFY(!Child<QCheckBox>(*form, "chkToolTip")->isChecked());
     QVERIFY(!form->hintsOn());
     QCOMPARE(Child<QLineEdit>(*form, "edtLen")->text(), QStringLiteral("8"));
-    for (const char* name : {"edtKey1", "edtKey2", "edtImgPwd", "edtRandomPwd"}) QVERIFY(Child<QLineEdit>(*form, name)->text().isEmpty());
+    for (const char* name : {"edtKey1", "edtKey2", "edtImgPwd", "edtRandomPwd"})
+        QVERIFY(Child<QLineEdit>(*form, name)->text().isEmpty());
     QCOMPARE(FocusName(), QStringLiteral("PageControl1"));
 }
 
@@ -218,7 +227,8 @@ void FormTest::tabStripFocusCue() {
     QRect changed;
     for (int y = 0; y < focused.height(); ++y) {
         for (int x = 0; x < focused.width(); ++x) {
-            if (std::abs(qGray(focused.pixel(x, y)) - qGray(unfocused.pixel(x, y))) < 96) continue;
+            if (std::abs(qGray(focused.pixel(x, y)) - qGray(unfocused.pixel(x, y))) < 96)
+                continue;
             ++strong;
             changed |= QRect(x, y, 1, 1);
         }
@@ -244,13 +254,25 @@ void FormTest::byteLimits_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("Keyword1 ASCII") << "edtKey1" << "abcdefghij" << QString("abcdefghij").repeated(3) + "ab";
-    QTest::newRow("Keyword1 double-byte") << "edtKey1" << "あ" << QString("あ").repeated(16);
-    QTest::newRow("Keyword2") << "edtKey2" << "1234" << "12341234";
-    QTest::newRow("Keyword2 double-byte") << "edtKey2" << "a数" << "a数a数aa";  // the last 数 would need bytes 8 and 9
-    QTest::newRow("length") << "edtLen" << "9" << "99";
-    QTest::newRow("length double-byte") << "edtLen" << "１" << "１";
-    QTest::newRow("refused character") << "edtKey1" << "é" << "";
+    QTest::newRow("Keyword1 ASCII") << "edtKey1"
+                                    << "abcdefghij" << QString("abcdefghij").repeated(3) + "ab";
+    QTest::newRow("Keyword1 double-byte") << "edtKey1"
+                                          << "あ" << QString("あ").repeated(16);
+    QTest::newRow("Keyword2") << "edtKey2"
+                              << "1234"
+                              << "12341234";
+    QTest::newRow("Keyword2 double-byte") << "edtKey2"
+                                          << "a数"
+                                          << "a数a数aa";  // the last 数 would need bytes 8 and 9
+    QTest::newRow("length") << "edtLen"
+                            << "9"
+                            << "99";
+    QTest::newRow("length double-byte") << "edtLen"
+                                        << "１"
+                                        << "１";
+    QTest::newRow("refused character") << "edtKey1"
+                                       << "é"
+                                       << "";
 }
 
 void FormTest::byteLimits() {
@@ -298,7 +320,8 @@ void FormTest::icon() {
 
 // Run at 144 dpi too: the whole window scales by 1.5, places and fonts alike.
 void FormTest::density() {
-    const qreal expected = qEnvironmentVariableIsSet("KELVARO_EXPECT_DPR") ? qgetenv("KELVARO_EXPECT_DPR").toDouble() : 1.0;
+    const qreal expected =
+        qEnvironmentVariableIsSet("KELVARO_EXPECT_DPR") ? qgetenv("KELVARO_EXPECT_DPR").toDouble() : 1.0;
     QCOMPARE(form->devicePixelRatio(), expected);
     const QPixmap shot = form->grab();
     QCOMPARE(shot.size(), (QSizeF(442, 249) * expected).toSize());
@@ -310,15 +333,24 @@ void FormTest::density() {
 void FormTest::errorBoxText_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Out of memory" << "Out of memory.";
-    QTest::newRow("digit") << "Error 5" << "Error 5.";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("bracket") << "failed (disk)" << "failed (disk)";
-    QTest::newRow("exclamation") << "Stop!" << "Stop!";
-    QTest::newRow("slash sorts above") << "a/" << "a/.";
-    QTest::newRow("comma sorts below") << "a," << "a,";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("non-ASCII last byte") << "失敗" << "失敗.";
+    QTest::newRow("letter") << "Out of memory"
+                            << "Out of memory.";
+    QTest::newRow("digit") << "Error 5"
+                           << "Error 5.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("bracket") << "failed (disk)"
+                             << "failed (disk)";
+    QTest::newRow("exclamation") << "Stop!"
+                                 << "Stop!";
+    QTest::newRow("slash sorts above") << "a/"
+                                       << "a/.";
+    QTest::newRow("comma sorts below") << "a,"
+                                       << "a,";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("non-ASCII last byte") << "失敗"
+                                         << "失敗.";
 }
 
 void FormTest::errorBoxText() {
@@ -332,7 +364,8 @@ namespace {
 class FailingControl : public QObject {
 public:
     bool event(QEvent* e) override {
-        if (e->type() == QEvent::User) throw std::runtime_error("Out of memory");
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("Out of memory");
         return QObject::event(e);
     }
 };

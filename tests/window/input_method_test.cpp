@@ -24,7 +24,8 @@ namespace {
 bool Xdotool(const QStringList& arguments) {
     QProcess client;
     client.start("xdotool", arguments);
-    if (!client.waitForStarted()) return false;
+    if (!client.waitForStarted())
+        return false;
     return QTest::qWaitFor([&] { return client.state() == QProcess::NotRunning; }, 20000) && client.exitCode() == 0;
 }
 
@@ -36,7 +37,8 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::InputMethod) preedit = static_cast<QInputMethodEvent*>(event)->preeditString();
+        if (event->type() == QEvent::InputMethod)
+            preedit = static_cast<QInputMethodEvent*>(event)->preeditString();
         return false;
     }
 };
@@ -52,7 +54,8 @@ class InputMethodTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (qgetenv("QT_IM_MODULE") != "ibus") QSKIP("needs ibus: run through tests/window/with-ibus.sh");
+        if (qgetenv("QT_IM_MODULE") != "ibus")
+            QSKIP("needs ibus: run through tests/window/with-ibus.sh");
     }
     void init() {
         form = kelvaro::testing::OpenForm(engine);
@@ -67,11 +70,16 @@ private slots:
 void InputMethodTest::actionsEndTheComposition_data() {
     QTest::addColumn<QString>("keys");  // as xdotool names them
     QTest::addColumn<QString>("focusAfter");
-    QTest::newRow("Alt+G") << "alt+g" << "edtKey1";
-    QTest::newRow("Alt+Shift+G") << "alt+shift+g" << "edtKey1";
-    QTest::newRow("Alt+2") << "alt+2" << "edtKey2";
-    QTest::newRow("Alt+P") << "alt+p" << "edtImgPwd";
-    QTest::newRow("Ctrl+Tab") << "ctrl+Tab" << "edtRandomPwd";
+    QTest::newRow("Alt+G") << "alt+g"
+                           << "edtKey1";
+    QTest::newRow("Alt+Shift+G") << "alt+shift+g"
+                                 << "edtKey1";
+    QTest::newRow("Alt+2") << "alt+2"
+                           << "edtKey2";
+    QTest::newRow("Alt+P") << "alt+p"
+                           << "edtImgPwd";
+    QTest::newRow("Ctrl+Tab") << "ctrl+Tab"
+                              << "edtRandomPwd";
 }
 
 // Keyword2 "7"; Keyword1 holds さ, and "kaki" typed after it stays composed
@@ -93,7 +101,9 @@ void InputMethodTest::actionsEndTheComposition() {
     // (Escape), the field set back, and "kaki" typed again.
     QElapsedTimer clock;
     clock.start();
-    const auto composing = [&] { return watch.preedit == QStringLiteral("かき") && key1->text() == QStringLiteral("さ"); };
+    const auto composing = [&] {
+        return watch.preedit == QStringLiteral("かき") && key1->text() == QStringLiteral("さ");
+    };
     for (;;) {
         QVERIFY(Xdotool({"type", "kaki"}));
         if (QTest::qWaitFor([&] { return composing() || key1->text() != QStringLiteral("さ"); }, 5000) && composing())

@@ -25,13 +25,16 @@ void LanguageRuleTest::rule_data() {
     int rows = 0;
     while (!table.atEnd()) {
         const QString line = QString::fromUtf8(table.readLine()).chopped(1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
         QStringList fields = line.split(QLatin1Char('\t'));
         QCOMPARE(fields.size(), 6);
         QStringList settings;
         for (QString field : fields.mid(0, 4)) {
-            if (field == QLatin1String("-")) field.clear();
-            if (field.endsWith(QLatin1Char('*'))) field.chop(1);  // built for the gettext run
+            if (field == QLatin1String("-"))
+                field.clear();
+            if (field.endsWith(QLatin1Char('*')))
+                field.chop(1);  // built for the gettext run
             settings << field;
         }
         QTest::newRow(qPrintable(fields.mid(0, 4).join(QLatin1Char(' ')))) << settings << fields[4];

@@ -8,16 +8,16 @@
 // Run once per language, under a locale built for the run
 // (tests/with-locale.sh); KELVARO_EXPECT_LANGUAGE says which: ja or en.
 #include <QAccessible>
-#include <QFile>
-#include <QHash>
-#include <QXmlStreamReader>
-#include <QClipboard>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolTip>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 #include "Main.h"
 #include "language.h"
@@ -35,7 +35,8 @@ bool ExpectEnglish() { return qgetenv("KELVARO_EXPECT_LANGUAGE") == "en"; }
 
 QByteArray SourceFile(const char* relative) {
     QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/") + QLatin1String(relative));
-    if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
     return file.readAll();
 }
 
@@ -46,9 +47,12 @@ const QHash<QString, QString>& Catalogue() {
         QXmlStreamReader ts(SourceFile("window/translations/kelvaro_en.ts"));
         QString source;
         while (ts.readNextStartElement() || !ts.atEnd()) {
-            if (!ts.isStartElement()) continue;
-            if (ts.name() == QLatin1String("source")) source = ts.readElementText();
-            else if (ts.name() == QLatin1String("translation")) texts.insert(source, ts.readElementText());
+            if (!ts.isStartElement())
+                continue;
+            if (ts.name() == QLatin1String("source"))
+                source = ts.readElementText();
+            else if (ts.name() == QLatin1String("translation"))
+                texts.insert(source, ts.readElementText());
         }
         return texts;
     }();
@@ -57,9 +61,11 @@ const QHash<QString, QString>& Catalogue() {
 
 // A Japanese text in the language the test expects.
 QString InLanguage(const QString& japanese) {
-    if (!ExpectEnglish()) return japanese;
+    if (!ExpectEnglish())
+        return japanese;
     const QString english = Catalogue().value(japanese);
-    if (english.isEmpty()) qFatal("no English for %s in the catalogue", qPrintable(japanese));
+    if (english.isEmpty())
+        qFatal("no English for %s in the catalogue", qPrintable(japanese));
     return english;
 }
 
@@ -75,7 +81,8 @@ QString HintInLayout(const QString& control) {
             ui.readNext();
             if (ui.isStartElement() && ui.name() == QLatin1String("widget")) {
                 const QString name = ui.attributes().value(QLatin1String("name")).toString();
-                if (!widgets.isEmpty()) parents.insert(name, widgets.last());
+                if (!widgets.isEmpty())
+                    parents.insert(name, widgets.last());
                 widgets << name;
             } else if (ui.isEndElement() && ui.name() == QLatin1String("widget")) {
                 widgets.removeLast();
@@ -91,7 +98,8 @@ QString HintInLayout(const QString& control) {
         return std::make_pair(hints, parents);
     }();
     for (QString name = control; !name.isEmpty(); name = layout.second.value(name))
-        if (layout.first.contains(name)) return layout.first.value(name);
+        if (layout.first.contains(name))
+            return layout.first.value(name);
     qFatal("no hint for %s in the layout", qPrintable(control));
 }
 
@@ -102,10 +110,14 @@ QString Description(QWidget* control) {
 }
 
 QString TextOf(const QWidget* w) {
-    if (auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
-    if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
     return {};
 }
 
@@ -113,11 +125,15 @@ QString TextOf(const QWidget* w) {
 QStringList Layout(const QWidget& window) {
     QStringList rows;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))) continue;
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
         const QRect g = w->geometry();
         rows << QStringLiteral("%1 %2 '%3' %4,%5 %6x%7 '%8'")
                     .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()), TextOf(w))
-                    .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                    .arg(g.x())
+                    .arg(g.y())
+                    .arg(g.width())
+                    .arg(g.height())
                     .arg(w->accessibleName());
     }
     rows.sort();
@@ -151,16 +167,14 @@ private slots:
 };
 
 // The environment this test runs in asks for the expected language.
-void LanguageTest::chosenLanguage() {
-    QCOMPARE(EnvironmentUiLanguage() == UiLanguage::kEnglish, ExpectEnglish());
-}
+void LanguageTest::chosenLanguage() { QCOMPARE(EnvironmentUiLanguage() == UiLanguage::kEnglish, ExpectEnglish()); }
 
 void LanguageTest::hintsAndDescriptions_data() {
     QTest::addColumn<QString>("expected");
-    for (const char* control : {"Label7", "btnEnd", "edtKey1", "edtKey2", "Label6", "edtImgPwd", "btnImagePwd",
-                                "btnCopyImgPwd", "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd", "GroupBox1",
-                                "chkUpperCase", "chkLowerCase", "chkNumber", "GroupBox2", "edtLen", "Label4",
-                                "chkToolTip"})
+    for (const char* control :
+         {"Label7", "btnEnd", "edtKey1", "edtKey2", "Label6", "edtImgPwd", "btnImagePwd", "btnCopyImgPwd",
+          "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd", "GroupBox1", "chkUpperCase", "chkLowerCase", "chkNumber",
+          "GroupBox2", "edtLen", "Label4", "chkToolTip"})
         QTest::newRow(control) << InLanguage(HintInLayout(QString::fromLatin1(control)));
 }
 
@@ -195,14 +209,16 @@ void LanguageTest::captionsPlacesAndSizesStay() {
     const QStringList shown = Layout(*form);
     const QList<QTranslator*> catalogues = qApp->findChildren<QTranslator*>();
     QCOMPARE(catalogues.isEmpty(), !ExpectEnglish());
-    for (QTranslator* catalogue : catalogues) QCoreApplication::removeTranslator(catalogue);
+    for (QTranslator* catalogue : catalogues)
+        QCoreApplication::removeTranslator(catalogue);
     {
         const auto untranslated = kelvaro::testing::OpenForm(engine);
         QVERIFY(untranslated);
         QCOMPARE(Layout(*untranslated), shown);
         QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), HintInLayout(QStringLiteral("edtKey1")));
     }
-    for (QTranslator* catalogue : catalogues) QCoreApplication::installTranslator(catalogue);
+    for (QTranslator* catalogue : catalogues)
+        QCoreApplication::installTranslator(catalogue);
 }
 
 namespace {
@@ -213,10 +229,15 @@ QLabel* RefusalTip(const QWidget& window) { return Child<QLabel>(window, "refusa
 QStringList Places(const QWidget& window) {
     QStringList rows;
     for (const QWidget* w : window.findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || w->isWindow()) continue;
+        if (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_")) || w->isWindow())
+            continue;
         const QRect g = w->geometry();
         rows << QStringLiteral("%1 %2,%3 %4x%5 %6")
-                    .arg(w->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                    .arg(w->objectName())
+                    .arg(g.x())
+                    .arg(g.y())
+                    .arg(g.width())
+                    .arg(g.height())
                     .arg(w->isVisible());
     }
     rows.sort();
@@ -239,11 +260,13 @@ void CheckNoLayoutChange(const QWidget& window, const QStringList& layoutBefore)
 // was and the tip says why, with the hints switched off and on; the next key
 // removes it.
 void LanguageTest::refusedCharacterIsSignalled() {
-    const QString why = InLanguage(QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です"));
+    const QString why =
+        InLanguage(QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です"));
     auto* key1 = Child<QLineEdit>(*form, "edtKey1");
     const QStringList layoutBefore = Places(*form);
     for (const bool hints : {false, true}) {
-        if (form->hintsOn() != hints) Child<QCheckBox>(*form, "chkToolTip")->click();
+        if (form->hintsOn() != hints)
+            Child<QCheckBox>(*form, "chkToolTip")->click();
         QCOMPARE(form->hintsOn(), hints);
         key1->setFocus();
         key1->clear();
@@ -268,16 +291,19 @@ void LanguageTest::pasteCutIsSignalled_data() {
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("why");
     const QString tooLong =
-        InLanguage(QStringLiteral("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません")).arg(32);
-    const QString noCode = InLanguage(QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です"));
+        InLanguage(
+            QStringLiteral("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません"))
+            .arg(32);
+    const QString noCode =
+        InLanguage(QStringLiteral("この文字は入力できません：シフトJIS（コードページ932）にない文字です"));
     // The 33rd byte is where Keyword1's 32 bytes end.
     QTest::newRow("33 single-byte") << QStringLiteral("0123456789abcdefghijklmnopqrstuvw")
                                     << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLong;
     QTest::newRow("longer") << QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz")
                             << QStringLiteral("0123456789abcdefghijklmnopqrstuv") << tooLong;
     // A double-byte character whose second byte would be the 33rd is left out whole.
-    QTest::newRow("double-byte across the limit") << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x')
-                                                  << tooLong;
+    QTest::newRow("double-byte across the limit")
+        << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x') << tooLong;
     QTest::newRow("second line") << QStringLiteral("abc\ndef") << QStringLiteral("abc")
                                  << InLanguage(QStringLiteral("1行だけ入力できます：改行から後は入力されていません"));
     QTest::newRow("character without a code") << QStringLiteral("caf\u00e9 au lait") << QStringLiteral("caf") << noCode;

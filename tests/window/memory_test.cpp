@@ -36,7 +36,8 @@ constexpr unsigned char kMask = 0x5A;
 
 std::vector<unsigned char> Masked(std::string_view text) {
     std::vector<unsigned char> masked;
-    for (const char c : text) masked.push_back(static_cast<unsigned char>(c) ^ kMask);
+    for (const char c : text)
+        masked.push_back(static_cast<unsigned char>(c) ^ kMask);
     return masked;
 }
 
@@ -56,8 +57,10 @@ bool HoldsWatched(const void* block, std::size_t size) {
         const std::size_t length = watch.sizes[n];
         for (std::size_t i = 0; i + length <= size; ++i) {
             std::size_t j = 0;
-            while (j < length && (bytes[i + j] ^ kMask) == watch.masked[n][j]) ++j;
-            if (j == length) return true;
+            while (j < length && (bytes[i + j] ^ kMask) == watch.masked[n][j])
+                ++j;
+            if (j == length)
+                return true;
         }
     }
     return false;
@@ -87,13 +90,16 @@ std::vector<Region> WritableRegions() {
         std::string range, perms, offset, device, inode, name;
         fields >> range >> perms >> offset >> device >> inode;
         std::getline(fields >> std::ws, name);
-        if (perms.size() < 4 || perms[0] != 'r' || perms[1] != 'w' || perms[3] != 'p') continue;
-        if (!name.empty() && name != "[heap]" && name != "[stack]") continue;  // files, [vvar]...
+        if (perms.size() < 4 || perms[0] != 'r' || perms[1] != 'w' || perms[3] != 'p')
+            continue;
+        if (!name.empty() && name != "[heap]" && name != "[stack]")
+            continue;  // files, [vvar]...
         const std::size_t dash = range.find('-');
         const Region region{std::stoull(range.substr(0, dash), nullptr, 16),
                             std::stoull(range.substr(dash + 1), nullptr, 16), name.empty() ? "anonymous" : name};
         // A sanitizer's shadow memory reserves terabytes; the program's data is not there.
-        if (region.end - region.start > (std::uintptr_t{1} << 30)) continue;
+        if (region.end - region.start > (std::uintptr_t{1} << 30))
+            continue;
         regions.push_back(region);
     }
     return regions;
@@ -103,21 +109,26 @@ std::vector<Region> WritableRegions() {
 QStringList Occurrences(const std::vector<unsigned char>& masked) {
     QStringList found;
     const int mem = open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-    if (mem < 0) return {QStringLiteral("cannot open /proc/self/mem")};
+    if (mem < 0)
+        return {QStringLiteral("cannot open /proc/self/mem")};
     std::vector<unsigned char> chunk(1 << 20);
     for (const Region& region : WritableRegions()) {
         // Overlapping reads, so that a text across a chunk boundary is seen.
         for (std::uintptr_t at = region.start; at < region.end; at += chunk.size() - masked.size()) {
             const std::size_t want = std::min<std::uintptr_t>(chunk.size(), region.end - at);
             const ssize_t got = pread(mem, chunk.data(), want, static_cast<off_t>(at));
-            if (got <= 0) break;
+            if (got <= 0)
+                break;
             for (std::size_t i = 0; i + masked.size() <= static_cast<std::size_t>(got); ++i) {
                 std::size_t j = 0;
-                while (j < masked.size() && (chunk[i + j] ^ kMask) == masked[j]) ++j;
+                while (j < masked.size() && (chunk[i + j] ^ kMask) == masked[j])
+                    ++j;
                 if (j == masked.size())
-                    found << QStringLiteral("%1+%2").arg(QString::fromStdString(region.name)).arg(at - region.start + i);
+                    found
+                        << QStringLiteral("%1+%2").arg(QString::fromStdString(region.name)).arg(at - region.start + i);
             }
-            if (static_cast<std::size_t>(got) < chunk.size()) break;
+            if (static_cast<std::size_t>(got) < chunk.size())
+                break;
         }
     }
     close(mem);
@@ -127,13 +138,16 @@ QStringList Occurrences(const std::vector<unsigned char>& masked) {
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size ? size : 1)) return block;
+    if (void* block = std::malloc(size ? size : 1))
+        return block;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void operator delete(void* block) noexcept {
-    if (!block) return;
-    if (HoldsWatched(block, malloc_usable_size(block))) ++watch.found;
+    if (!block)
+        return;
+    if (HoldsWatched(block, malloc_usable_size(block)))
+        ++watch.found;
     std::free(block);
 }
 void operator delete[](void* block) noexcept { operator delete(block); }
@@ -164,14 +178,15 @@ void MemoryTest::oldKeywordsAndPasswordsAreGone() {
     // Long enough to live on the heap (a short text of the C++ library
     // lives inside the string), as is the 16-character password.
     Watch(Masked("kelvaro+memory+test"));  // the end of Keyword1
-    Watch(Masked("48151623"));              // Keyword2
+    Watch(Masked("48151623"));             // Keyword2
     replace(key1, QStringLiteral("QzXwVuTs+kelvaro+memory+test"));
     replace(key2, QStringLiteral("48151623"));
     replace(length, QStringLiteral("16"));
     QTest::mouseClick(kelvaro::testing::Child<QPushButton>(*form, "btnImagePwd"), Qt::LeftButton);
     // The password, masked at once: an unmasked copy would be found by the scan.
     std::vector<unsigned char> oldPassword;
-    for (const QChar c : result->text()) oldPassword.push_back(static_cast<unsigned char>(c.unicode()) ^ kMask);
+    for (const QChar c : result->text())
+        oldPassword.push_back(static_cast<unsigned char>(c.unicode()) ^ kMask);
     QCOMPARE(oldPassword.size(), 16u);
     Watch(oldPassword);
     QTest::mouseClick(kelvaro::testing::Child<QPushButton>(*form, "btnCopyImgPwd"), Qt::LeftButton);
@@ -197,7 +212,8 @@ void MemoryTest::oldKeywordsAndPasswordsAreGone() {
     // The scan does find a text that is there, in a block of the heap.
     const std::vector<unsigned char> marker = Masked("kv-scan-marker");
     auto* block = new std::string(64, ' ');
-    for (std::size_t i = 0; i < marker.size(); ++i) (*block)[i] = static_cast<char>(marker[i] ^ kMask);
+    for (std::size_t i = 0; i < marker.size(); ++i)
+        (*block)[i] = static_cast<char>(marker[i] ^ kMask);
     QVERIFY(!Occurrences(marker).isEmpty());
     delete block;
 }

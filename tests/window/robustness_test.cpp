@@ -55,7 +55,8 @@ void RobustnessTest::hugePasteKeepsEveryLimit_data() {
 void RobustnessTest::hugePasteKeepsEveryLimit() {
     QFETCH(QString, field);
     QFETCH(int, limit);
-    if (field == "edtRandomPwd") kelvaro::testing::Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(1);
+    if (field == "edtRandomPwd")
+        kelvaro::testing::Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(1);
     QLineEdit* target = edit(qPrintable(field));
     const QString megabyte = QString("あ1").repeated(1 << 19);  // 1 Mi characters, 1.5 MiB in code page 932
     paste(target, megabyte);
@@ -75,13 +76,19 @@ void RobustnessTest::hugePasteKeepsEveryLimit() {
 void RobustnessTest::controlAndForeignCharacters() {
     // Control characters have single-byte codes and reach the engine as they are.
     QLineEdit* key1 = edit("edtKey1");
-    const QString controls = QString::fromLatin1("a\tb\x01" "c\x7f");
+    const QString controls = QString::fromLatin1(
+        "a\tb\x01"
+        "c\x7f");
     key1->setText(controls);
-    QCOMPARE(FieldTextBytes(*key1), std::string("a\tb\x01" "c\x7f"));
+    QCOMPARE(FieldTextBytes(*key1), std::string("a\tb\x01"
+                                                "c\x7f"));
     kelvaro::testing::Child<QPushButton>(*form, "btnImagePwd")->click();
     PwdEngine reference;
-    QCOMPARE(edit("edtImgPwd")->text().toStdString(),
-             MakeImagePwd(reference, {}, "a\tb\x01" "c\x7f", "0").password);
+    QCOMPARE(edit("edtImgPwd")->text().toStdString(), MakeImagePwd(reference, {},
+                                                                   "a\tb\x01"
+                                                                   "c\x7f",
+                                                                   "0")
+                                                          .password);
 
     // A paste stops at the first character the code page lacks.
     paste(key1, QStringLiteral("ok√é😀more"));
@@ -104,7 +111,8 @@ void RobustnessTest::thousandGeneratesInARow() {
     edit("edtKey2")->setText(QStringLiteral("777"));
     QWidget* focus = kelvaro::testing::Child<QWidget>(*form, "edtKey2");
     focus->setFocus();
-    for (int i = 0; i < 1000; ++i) QTest::keyClick(focus, Qt::Key_Return);
+    for (int i = 0; i < 1000; ++i)
+        QTest::keyClick(focus, Qt::Key_Return);
     PwdEngine reference;
     QCOMPARE(edit("edtImgPwd")->text().toStdString(),
              MakeImagePwd(reference, {}, *ToCp932(QStringLiteral("パスワード")), "777").password);

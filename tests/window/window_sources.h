@@ -15,7 +15,8 @@ inline QString LayoutHint(const QString& control) {
     static const QHash<QString, QString> hints = [] {
         QHash<QString, QString> found;
         QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/window/Main.ui.in"));
-        if (!file.open(QIODevice::ReadOnly)) qFatal("cannot read %s", qPrintable(file.fileName()));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(file.fileName()));
         QXmlStreamReader xml(&file);
         QStringList widgets;  // the widget elements open around the reader, innermost last
         QString property;
@@ -25,7 +26,8 @@ inline QString LayoutHint(const QString& control) {
                 widgets << xml.attributes().value(QLatin1String("name")).toString();
             } else if (xml.isStartElement() && xml.name() == u"property") {
                 property = xml.attributes().value(QLatin1String("name")).toString();
-            } else if (xml.isStartElement() && xml.name() == u"string" && property == u"toolTip" && !widgets.isEmpty()) {
+            } else if (xml.isStartElement() && xml.name() == u"string" && property == u"toolTip" &&
+                       !widgets.isEmpty()) {
                 found.insert(widgets.last(), xml.readElementText());
             } else if (xml.isEndElement() && xml.name() == u"widget") {
                 widgets.removeLast();
@@ -33,10 +35,12 @@ inline QString LayoutHint(const QString& control) {
                 property.clear();
             }
         }
-        if (xml.hasError() || found.isEmpty()) qFatal("no hints read from %s", qPrintable(file.fileName()));
+        if (xml.hasError() || found.isEmpty())
+            qFatal("no hints read from %s", qPrintable(file.fileName()));
         return found;
     }();
-    if (!hints.contains(control)) qFatal("%s has no hint in the layout file", qPrintable(control));
+    if (!hints.contains(control))
+        qFatal("%s has no hint in the layout file", qPrintable(control));
     return hints.value(control);
 }
 

@@ -14,11 +14,11 @@
 
 // Runs a QtTest object inside Kelvaro's own application object, so that the
 // tests see the program's hint timings and failure handling.
-#define KELVARO_TEST_MAIN(TestObject)                  \
-    int main(int argc, char** argv) {                  \
-        kelvaro::KelvaroApplication app(argc, argv);   \
-        TestObject test;                               \
-        return QTest::qExec(&test, argc, argv);        \
+#define KELVARO_TEST_MAIN(TestObject)                \
+    int main(int argc, char** argv) {                \
+        kelvaro::KelvaroApplication app(argc, argv); \
+        TestObject test;                             \
+        return QTest::qExec(&test, argc, argv);      \
     }
 
 namespace kelvaro::testing {
@@ -26,7 +26,8 @@ namespace kelvaro::testing {
 template <typename T>
 T* Child(const QWidget& window, const char* name) {
     T* child = window.findChild<T*>(QString::fromLatin1(name));
-    if (!child) qFatal("no control named %s", name);
+    if (!child)
+        qFatal("no control named %s", name);
     return child;
 }
 
@@ -48,9 +49,11 @@ inline std::unique_ptr<TForm1> OpenForm(PwdEngine& engine) {
 // The name of the control that has the focus, "" when none has.
 inline QString FocusName() {
     const QWidget* focus = QApplication::focusWidget();
-    if (!focus) return {};
+    if (!focus)
+        return {};
     // A tab strip is named after its tabbed control.
-    if (focus->objectName() == QLatin1String("qt_tabwidget_tabbar")) return focus->parentWidget()->objectName();
+    if (focus->objectName() == QLatin1String("qt_tabwidget_tabbar"))
+        return focus->parentWidget()->objectName();
     return focus->objectName();
 }
 

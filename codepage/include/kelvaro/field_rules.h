@@ -79,8 +79,7 @@ public:
     // the field keeps. It keeps the longest start that `Take` allows within
     // the bytes head and tail leave free. When head and tail alone do not
     // fit (or hold a refused character), nothing is kept and `stop` says why.
-    Fit Insert(std::u16string_view head, std::u16string_view inserted, std::u16string_view tail,
-               std::size_t maxBytes);
+    Fit Insert(std::u16string_view head, std::u16string_view inserted, std::u16string_view tail, std::size_t maxBytes);
 
 private:
     Utf16Cp932Encoder encoder_;

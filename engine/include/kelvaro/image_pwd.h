@@ -18,8 +18,8 @@ namespace kelvaro {
 std::int32_t KeyDigest(std::string_view keyword1);
 
 struct KeyNumber {
-    std::uint32_t seed;   // the number's 32-bit pattern; 0 when unreadable
-    std::string text;     // what the Keyword2 field is to show: "0" when unreadable
+    std::uint32_t seed;  // the number's 32-bit pattern; 0 when unreadable
+    std::string text;    // what the Keyword2 field is to show: "0" when unreadable
 };
 
 KeyNumber ReadKeyNumber(std::string_view keyword2);
@@ -34,7 +34,7 @@ struct ImagePwdResult {
 // Keyword1 arrives as the field's code page 932 bytes. Seeds the generator
 // from Keyword2, composes with the rule scaled by KeyDigest squared and sets
 // the reseed mark; the earlier state of the generator plays no part.
-ImagePwdResult MakeImagePwd(PwdEngine& engine, const PwdSettings& settings,
-                            std::string_view keyword1, std::string_view keyword2);
+ImagePwdResult MakeImagePwd(PwdEngine& engine, const PwdSettings& settings, std::string_view keyword1,
+                            std::string_view keyword2);
 
 }  // namespace kelvaro

@@ -30,9 +30,7 @@ public:
     std::uint32_t state() const { return state_; }
     // Back to the start-up state, through a store the compiler keeps: the
     // state after an image password leads back to Keyword2.
-    void Forget() {
-        *static_cast<volatile std::uint32_t*>(&state_) = 1;
-    }
+    void Forget() { *static_cast<volatile std::uint32_t*>(&state_) = 1; }
 
 private:
     std::uint32_t state_ = 1;
