@@ -43,6 +43,8 @@ if [ "$group" = test ]; then
     xvfb xauth openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
     # sanitizers and fuzzing (clang with its runtime), install checks, packaging
     clang libclang-rt-14-dev desktop-file-utils appstream dpkg-dev
+    # the one formatting style of the C++ sources (.clang-format), checked
+    clang-format
     # kelvaro-cli: the pipe and pseudo-terminal tests run under
     # /usr/bin/python3 (and build a EUC-JP locale from locales), the man page
     # check runs groff; scripts/bench-cli.sh compares with pwgen

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test, each where it finds the most (the tests carry
 # CTest labels, listed in tests/CMakeLists.txt):
+#  - the C++ sources checked against the one style in .clang-format;
 #  - a bounded fuzzing run (clang, libFuzzer) of the engine, the code page
 #    conversion, the field rules and kelvaro-cli's input;
 #  - with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (a
@@ -40,6 +41,7 @@ suite() {
     ctest --preset "$preset" "${tests[@]}"
 }
 
+stage "The C++ sources in the project's one style (.clang-format)" bash scripts/check-format.sh
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
 stage "Every test but the package's and the hardening's with the sanitizers, the window's X tests only here" \
   suite asan -- -LE '^(package|hardening|web)$'
