@@ -239,11 +239,14 @@ export async function keyboard(ctx) {
         page = null;
         continue;
       }
-      const after = await page.evaluate((focus) => {
+      // A field reached by a key has its text selected, also when the
+      // accelerator names the field that has the focus.
+      const namesField = (keys === 'Alt+1' && expected.startsWith('mode1 edtKey1')) || (keys === 'Alt+2' && expected.startsWith('mode1 edtKey2'));
+      const after = await page.evaluate((focus, namesField) => {
         const f = document.activeElement;
-        const selected = f.type === 'text' && f.id !== focus ? f.selectionStart === 0 && f.selectionEnd === f.value.length : true;
+        const selected = f.type === 'text' && (f.id !== focus || namesField) ? f.selectionStart === 0 && f.selectionEnd === f.value.length : true;
         return { key1: edtKey1.value, length: edtLen.value, key2: edtKey2.value, selected };
-      }, focus);
+      }, focus, namesField);
       const key1 = keys === 'G' && focus === 'edtKey1' ? 'abcg' : 'abc';
       const want = { key1, length: '8', key2: after.key2 === '0' ? '0' : '', selected: true };
       if (JSON.stringify(after) !== JSON.stringify(want)) failures.push(`${name}: ${JSON.stringify(after)}, expected ${JSON.stringify(want)}`);

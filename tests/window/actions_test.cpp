@@ -706,8 +706,12 @@ void ActionsTest::keyboard() {
                                                    .arg(edit("edtRandomPwd")->text().isEmpty() ? "-" : "");
     QCOMPARE(state, expected);
 
-    // A field reached by an accelerator or Ctrl+Tab has its whole text selected.
-    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()); field && field->objectName() != focus) {
+    // A field reached by an accelerator or Ctrl+Tab has its whole text
+    // selected, also when the accelerator names the field that has the focus.
+    const bool namesField = (keys == "Alt+1" && expected.startsWith("mode1 edtKey1")) ||
+                            (keys == "Alt+2" && expected.startsWith("mode1 edtKey2"));
+    if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        field && (field->objectName() != focus || namesField)) {
         QCOMPARE(field->selectedText(), field->text());
     }
     // No key typed a character anywhere, but the plain letter in a field.
