@@ -11,6 +11,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 KELVARO = None
@@ -314,10 +315,18 @@ class OutsideTextShownSafely(unittest.TestCase):
 
 
 def wait_for_window(name):
-    """The X window id of a visible window of that name, waiting for it to map."""
-    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", f"^{name}$"],
-                           capture_output=True, text=True, timeout=DEADLINE_S)
-    return found.stdout.split()[0]
+    """The X window id of a visible window of that name, waiting for it to map.
+    xdotool's own --sync has been seen to come back empty-handed once, so the
+    search is asked again until the deadline."""
+    deadline = time.monotonic() + DEADLINE_S
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
+                               capture_output=True, text=True, timeout=DEADLINE_S)
+        if found.stdout.split():
+            return found.stdout.split()[0]
+        if time.monotonic() > deadline:
+            raise AssertionError(f"no visible window named {name!r}: {found.stderr.strip()}")
+        time.sleep(0.1)
 
 
 @unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X server (tests/run-in-x.sh)")
