@@ -75,7 +75,7 @@ export async function phone(ctx) {
       notes.push(`${where}: smallest target ${Math.round(minTarget)} px, Copy ends at ${Math.round(m.bottoms.btnCopyImgPwd)}`);
 
       if (width === 360) {
-        // The same stops in the same order as at the design's size.
+        // The same stops in the same order as at the window's own size.
         const stops = ['PageControl1'];
         for (let i = 1; i < MODE1_STOPS.length; i++) {
           await page.keyboard.press('Tab');
@@ -110,7 +110,7 @@ export async function phone(ctx) {
       await page.close();
     }
   }
-  // At the design's width the window is as designed; one pixel less, the phone layout.
+  // At the window's own width it keeps its places and sizes; one pixel less, the phone layout.
   for (const [width, phoneLayout] of [[442, false], [441, true]]) {
     const page = await ctx.browser.newPage();
     try {
@@ -127,7 +127,7 @@ export async function phone(ctx) {
   return notes.join('; ');
 }
 
-// axe-core finds nothing at the design's size and at both phone sizes.
+// axe-core finds nothing at the window's own size and at both phone sizes.
 export async function axe(ctx) {
   const notes = [];
   const failures = [];

@@ -91,8 +91,8 @@ void FormTest::controls_data() {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
-    // The design's table, with its texts as the design writes them: the one copy
-    // of them in the tests.
+    // The controls table, with the window's exact texts: the one copy of them
+    // in the tests.
     QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/window_controls.tsv"));
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
     QStringList header;
