@@ -25,17 +25,17 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
     // Said once: the next launch of this build shows no note.
     if (updated) for (const key of await caches.keys()) await (await caches.open(key)).delete(mark);
   };
-  // A new worker takes the page over as it starts to activate, before it has
-  // left its mark: the note waits until it is active.
-  navigator.serviceWorker.addEventListener('controllerchange', () => {
-    const worker = navigator.serviceWorker.controller;
+  // A new worker takes the page over, or serves its launch, as it starts to
+  // activate, before it has left its mark: the note waits until it is active.
+  const whenActive = (worker) => {
     if (!worker || worker.state === 'activated') tell().catch(() => {});
     else worker.addEventListener('statechange', () => { if (worker.state === 'activated') tell().catch(() => {}); });
-  });
+  };
+  navigator.serviceWorker.addEventListener('controllerchange', () => whenActive(navigator.serviceWorker.controller));
   // A look for a new worker at every launch, besides the browser's own (at
   // most once a minute): a site uploaded worker first is then taken in at the
   // next launch once the rest has arrived.
   navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'})
     .then((registration) => registration.update()).catch(() => {});
-  tell().catch(() => {});
+  whenActive(navigator.serviceWorker.controller);
 }
