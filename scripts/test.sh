@@ -5,9 +5,10 @@
 #  - a bounded fuzzing run (clang, libFuzzer) of the engine, the code page
 #    conversion, the field rules and kelvaro-cli's input;
 #  - with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (a
-#    Debug build with warnings as errors): every test but the package's and
-#    the hardening's, the window's X tests (window-x) only here, where they
-#    also find memory faults in the window;
+#    Debug build with warnings as errors): every test but the package's, the
+#    hardening's, the page's and kelvaro-cli's memory scan (memory-scan, which
+#    finds most in the optimised build); the window's X tests (window-x) only
+#    here, where they also find memory faults in the window;
 #  - the engine and code page tests built with char unsigned, as on arm64;
 #  - the Release build users get: every test but window-x, with the package
 #    (lintian, software-centre data), the hardening of every program, and the
@@ -43,8 +44,8 @@ suite() {
 
 stage "The C++ sources in the project's one style (.clang-format)" bash scripts/check-format.sh
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
-stage "Every test but the package's and the hardening's with the sanitizers, the window's X tests only here" \
-  suite asan -- -LE '^(package|hardening|web)$'
+stage "Every test but the package's, the hardening's, the page's and the memory scan with the sanitizers, the window's X tests only here" \
+  suite asan -- -LE '^(package|hardening|web|memory-scan)$'
 stage "The engine and code page tests with char unsigned" suite unsigned-char
 # Without a page (its build failed, and says so) the Release build still runs
 # every other test.

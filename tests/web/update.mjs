@@ -8,11 +8,14 @@
 //  - redirect:      /index.html redirected to /, the page launched as /index.html;
 //  - worker-first:  max-age=600, and the new sw.js uploaded (and fetched by
 //                   the browser) before the rest of the new build.
-// First visit with the built site; then, once chromium will look for a new
-// worker again (it looks at most once a minute), the same site with the
-// version raised is deployed. Launches (new tabs) until the new version
-// shows, with the page's update note: at most two. Then the servers stop and
-// the page still makes hello/123's password offline, as the new version.
+// First visit with the built site; then the same site with the version
+// raised is deployed: in chromium once it will look for a new worker again by
+// itself (it looks at most once a minute after its last look), so that its own
+// look and the page's meet the new build; in firefox at once, so that the
+// page's own look at each launch must find it. Launches (new tabs) until the
+// new version shows, with the page's update note: at most two. Then the
+// servers stop and the page still makes hello/123's password offline, as the
+// new version.
 //   node update.mjs BUILD_WEB_DIR [chromium|firefox]
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -27,9 +30,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.join(here, '../..');
 const web = path.resolve(process.argv[2] || path.join(source, 'build/web'));
 const OLD = 'Version 1.00', NEW = 'Version 1.01';
+const browserName = process.argv[3] || 'chromium';
 // Chromium looks for a new worker on a navigation at most once a minute
-// (KELVARO_RECHECK_MS shortens the wait by hand, to try the test quickly).
-const RECHECK_MS = Number(process.env.KELVARO_RECHECK_MS) || 65000;
+// (KELVARO_RECHECK_MS sets the wait by hand, to try the test quickly).
+const RECHECK_MS = process.env.KELVARO_RECHECK_MS !== undefined ? Number(process.env.KELVARO_RECHECK_MS)
+  : browserName === 'chromium' ? 65000 : 0;
 
 // The second build: the same page with the version raised, put together by
 // the build's own assembler from the built module.
@@ -151,7 +156,7 @@ async function offline(browser, site) {
 }
 
 const sites = await Promise.all(Object.entries(HOSTS).map(([name, host]) => startHost(name, host)));
-const browser = await BROWSERS[process.argv[3] || 'chromium'].launch();
+const browser = await BROWSERS[browserName].launch();
 let failures = 0;
 const each = async (step, body) => {
   const results = await Promise.allSettled(sites.map(body));
@@ -165,8 +170,10 @@ const each = async (step, body) => {
 try {
   await each('first visit', async (site) => { await firstVisit(browser, site); });
   const visited = Date.now();
-  console.log(`waiting ${RECHECK_MS / 1000} s, until chromium looks for a new worker again`);
-  await new Promise((resolve) => setTimeout(resolve, visited + RECHECK_MS - Date.now()));
+  if (RECHECK_MS > 0) {
+    console.log(`waiting ${RECHECK_MS / 1000} s, until chromium looks for a new worker again`);
+    await new Promise((resolve) => setTimeout(resolve, visited + RECHECK_MS - Date.now()));
+  }
   await each('deploy', async (site) => {
     if (!site.host.workerFirst) { site.deploy(); return; }
     // Only the new worker is up: a launch lets the browser fetch it and
