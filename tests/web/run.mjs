@@ -2,7 +2,7 @@
 // Runs the page's browser tests: one browser instance per browser, a fresh
 // tab per case, the page over file:// and over http:// from a local server.
 //   node run.mjs --page build/web/kelvaro.html --golden tests/data/image_pwd_golden.tsv
-//                [--browser chromium|firefox]... [--only case]...
+//                [--browser chromium|firefox]... [--only case]... [--skip case]...
 import { existsSync } from 'node:fs';
 import { resolve } from 'node:path';
 import * as windowCases from './cases.mjs';
@@ -15,20 +15,21 @@ const ORDER = ['startState', 'layout', 'phone', 'axe', 'focusCue', 'accessibilit
   'refusalTip', 'copy', 'hints', 'japaneseHints', 'inputMethod', 'noRequests', 'policy', 'withoutEngine', 'goldenRowsTyped'];
 
 function parseArguments(argv) {
-  const options = { page: null, golden: null, browsers: [], only: [] };
+  const options = { page: null, golden: null, browsers: [], only: [], skip: [] };
   for (let i = 0; i < argv.length; i++) {
     const [name, next] = [argv[i], argv[i + 1]];
     if (name === '--page') options.page = next;
     else if (name === '--golden') options.golden = next;
     else if (name === '--browser') options.browsers.push(next);
     else if (name === '--only') options.only.push(next);
+    else if (name === '--skip') options.skip.push(next);
     else throw new Error(`unknown argument ${name}`);
     i++;
   }
-  if (!options.page || !options.golden) throw new Error('usage: run.mjs --page kelvaro.html --golden image_pwd_golden.tsv [--browser chromium|firefox]... [--only case]...');
+  if (!options.page || !options.golden) throw new Error('usage: run.mjs --page kelvaro.html --golden image_pwd_golden.tsv [--browser chromium|firefox]... [--only case]... [--skip case]...');
   if (options.browsers.length === 0) options.browsers = Object.keys(BROWSERS);
   for (const b of options.browsers) if (!BROWSERS[b]) throw new Error(`unknown browser ${b}`);
-  for (const c of options.only) if (!ORDER.includes(c)) throw new Error(`unknown case ${c}; cases: ${ORDER.join(' ')}`);
+  for (const c of [...options.only, ...options.skip]) if (!ORDER.includes(c)) throw new Error(`unknown case ${c}; cases: ${ORDER.join(' ')}`);
   return options;
 }
 
@@ -52,7 +53,8 @@ async function main() {
         continue;
       }
       const ctx = { browser, name, pageFile, fileUrl: fileUrl(pageFile), url: server.url, golden: options.golden, texts };
-      for (const test of ORDER.filter((c) => options.only.length === 0 || options.only.includes(c))) {
+      const chosen = (c) => (options.only.length === 0 || options.only.includes(c)) && !options.skip.includes(c);
+      for (const test of ORDER.filter(chosen)) {
         const began = Date.now();
         try {
           const note = await cases[test](ctx);
