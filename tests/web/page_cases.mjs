@@ -124,6 +124,19 @@ export async function phone(ctx) {
       await page.close();
     }
   }
+  if (touch) {
+    // A tablet: the window's design scaled up to fill the screen, by the
+    // smaller of the two ratios (1024 / 442 here, to three places). A mouse
+    // screen of that size keeps the design's size (the layout case).
+    const page = await openSized(ctx, 1024, 768);
+    try {
+      const size = await page.evaluate(() => [Form1.getBoundingClientRect().width, Form1.getBoundingClientRect().height]);
+      assert.deepEqual(size.map(Math.round), [Math.round(442 * 2.316), Math.round(249 * 2.316)], '1024×768, touch');
+    } finally {
+      await page.close();
+    }
+    notes.push('1024×768 touch: scaled 2.316');
+  }
   return notes.join('; ');
 }
 

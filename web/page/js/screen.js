@@ -1,9 +1,13 @@
 // At the design's width and wider the window keeps its design size, scaled
 // up to fill a touch screen (a tablet). A narrower screen, or a phone on its
 // side, has the page's own one-column layout (page.css), which ignores the scale.
+// Only a touch screen is measured: a mouse screen keeps the scale of 1 the
+// style starts with, and the page is not laid out before its time to find that.
 function fitToScreen() {
-  const width = document.documentElement.clientWidth, height = window.innerHeight;
+  const root = document.documentElement;
   const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-  const scale = touch ? Math.max(1, Math.floor(Math.min(width / 442, height / 249) * 1000) / 1000) : 1;
-  document.documentElement.style.setProperty('--scale', String(scale));
+  const scale = touch ? Math.max(1, Math.floor(Math.min(root.clientWidth / 442, window.innerHeight / 249) * 1000) / 1000) : 1;
+  if (scale === 1 && !root.classList.contains('scaled')) return;
+  root.style.setProperty('--scale', String(scale));
+  root.classList.toggle('scaled', scale !== 1);
 }
