@@ -2,6 +2,7 @@
 // first password, against a trivial page that makes its "password" with no
 // engine at all, in the same run; and the engine's time per image password.
 //   node scripts/bench-web.mjs PAGE RUNS
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -15,11 +16,24 @@ const [pageFile, runsText] = process.argv.slice(2);
 const runs = Number(runsText || 15);
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaro-bench-'));
+const trivialScript = 'document.getElementById("btnImagePwd").onclick=()=>{document.getElementById("edtImgPwd").value=' +
+  'document.getElementById("edtKey1").value+document.getElementById("edtKey2").value;};';
 const trivial = path.join(scratch, 'trivial.html');
 fs.writeFileSync(trivial, '<!doctype html><html><head><meta charset="utf-8"><title>t</title></head><body>' +
   '<input id="edtKey1"><input id="edtKey2"><button id="btnImagePwd">G</button><input id="edtImgPwd">' +
-  '<script>document.getElementById("btnImagePwd").onclick=()=>{document.getElementById("edtImgPwd").value=' +
-  'document.getElementById("edtKey1").value+document.getElementById("edtKey2").value;};</script></body></html>');
+  `<script>${trivialScript}</script></body></html>`);
+// The page's own markup and style with the trivial page's script instead of
+// its own (no engine, no window rules; its controls enabled, its policy
+// allowing that script): what the page costs before its script runs.
+const markup = path.join(scratch, 'markup.html');
+{
+  const html = fs.readFileSync(pageFile, 'utf8');
+  const hash = `sha256-${crypto.createHash('sha256').update(trivialScript).digest('base64')}`;
+  const script = html.match(/<script>[\s\S]*?<\/script>/)[0];
+  const own = html.match(/script-src (sha256-[A-Za-z0-9+/=]+|&#x27;sha256-[A-Za-z0-9+/=]+)/)[0].replace(/^script-src (&#x27;)?/, '');
+  fs.writeFileSync(markup, html.replace(script, `<script>${trivialScript}</script>`).replace(own, hash)
+    .replace(/ disabled(?=[ >])/g, ''));
+}
 
 // From the parsed document on, press Generate in every task until a password
 // shows; the time is from the start of the navigation.
@@ -45,9 +59,9 @@ const browser = await puppeteer.launch({
 try {
   const tab = await browser.newPage();
   await tab.evaluateOnNewDocument(probe);
-  const times = {page: [], trivial: []};
+  const times = {page: [], markup: [], trivial: []};
   for (let i = 0; i < runs + 2; i++) {
-    for (const [name, file] of [['page', pageFile], ['trivial', trivial]]) {
+    for (const [name, file] of [['page', pageFile], ['markup', markup], ['trivial', trivial]]) {
       await tab.goto(pathToFileURL(path.resolve(file)).href, {waitUntil: 'load'});
       await tab.waitForFunction(() => window.firstPassword !== undefined, {timeout: 60000, polling: 10});
       if (i >= 2) times[name].push(await tab.evaluate(() => window.firstPassword));  // two to warm up
@@ -113,7 +127,7 @@ try {
     }
   }
   const [keyFresh, keyAfterPaste] = keyTimes.map(median);
-  console.log(JSON.stringify({page: median(times.page), trivial: median(times.trivial), engineNs, bytesNs,
+  console.log(JSON.stringify({page: median(times.page), markup: median(times.markup), trivial: median(times.trivial), engineNs, bytesNs,
                               keyFresh, keyAfterPaste, runs, version: await browser.version()}));
 } finally {
   await browser.close();

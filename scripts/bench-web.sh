@@ -3,7 +3,9 @@
 #  - its size, raw and gzipped (target: at most 40 KB gzipped);
 #  - the time from navigation to the first password the page makes, opened
 #    from disk in headless chromium, against the same for a trivial page with
-#    no engine in the same run (target: at most 1.3 times);
+#    no engine in the same run (target: at most 1.3 times), and for the page's
+#    own markup and style with the trivial page's script (what the page costs
+#    before its engine and its window rules start);
 #  - the time of one keystroke after a 1 MB paste into Keyword1 against the
 #    same on a fresh page (target: at most 1.2 times);
 #  - the engine's time per image password in the page against the native
@@ -12,12 +14,13 @@
 #    per character, the page looks a table up) and from the fields' bytes
 #    (the password alone; the page's figure includes the calls from
 #    JavaScript).
-#   scripts/bench-web.sh [runs]     navigations of each page, default 15
+#   scripts/bench-web.sh [runs]     navigations of each page, default 61 (in turns,
+#                                   medians: fewer move the ratio by a tenth)
 # Builds the page first (KELVARO_BENCH_NO_BUILD=1 skips that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${1:-15}
+runs=${1:-61}
 page=build/web/kelvaro.html
 [ -n "${KELVARO_BENCH_NO_BUILD:-}" ] || bash scripts/build-web.sh >/dev/null
 [ -f "$page" ] || { echo "missing: $page" >&2; exit 1; }
@@ -44,7 +47,9 @@ print(f"| kelvaro.html raw | {raw / 1024:.1f} KB | |")
 print(f"| kelvaro.html gzipped | {gz / 1024:.1f} KB | at most 40 KB |")
 print(f"| navigation to first password, the page | {b['page']:.1f} ms | |")
 print(f"| navigation to first password, a trivial page | {b['trivial']:.1f} ms | |")
+print(f"| navigation to first password, the page's markup and style alone | {b['markup']:.1f} ms | |")
 print(f"| ratio page / trivial page | {b['page'] / b['trivial']:.2f} | at most 1.3 |")
+print(f"| ratio markup and style alone / trivial page | {b['markup'] / b['trivial']:.2f} | |")
 print(f"| one keystroke, fresh page | {b['keyFresh'] * 1000:.1f} µs | |")
 print(f"| one keystroke after a 1 MB paste | {b['keyAfterPaste'] * 1000:.1f} µs | |")
 print(f"| ratio after paste / fresh | {b['keyAfterPaste'] / b['keyFresh']:.2f} | at most 1.2 |")
