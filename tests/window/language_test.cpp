@@ -21,10 +21,12 @@
 
 #include "Main.h"
 #include "language.h"
+#include "window_sources.h"
 #include "window_test.h"
 
 using namespace kelvaro;
 using kelvaro::testing::Child;
+using kelvaro::testing::LayoutHintOrFrame;
 
 namespace {
 
@@ -67,40 +69,6 @@ QString InLanguage(const QString& japanese) {
     if (english.isEmpty())
         qFatal("no English for %s in the catalogue", qPrintable(japanese));
     return english;
-}
-
-// Each control's hint in the layout file; a control without one of its own
-// has its frame's (as the hints and descriptions do).
-QString HintInLayout(const QString& control) {
-    static const auto layout = [] {
-        QHash<QString, QString> hints, parents;
-        QXmlStreamReader ui(SourceFile("window/Main.ui.in"));
-        QStringList widgets;
-        QString property;
-        while (!ui.atEnd()) {
-            ui.readNext();
-            if (ui.isStartElement() && ui.name() == QLatin1String("widget")) {
-                const QString name = ui.attributes().value(QLatin1String("name")).toString();
-                if (!widgets.isEmpty())
-                    parents.insert(name, widgets.last());
-                widgets << name;
-            } else if (ui.isEndElement() && ui.name() == QLatin1String("widget")) {
-                widgets.removeLast();
-            } else if (ui.isStartElement() && ui.name() == QLatin1String("property")) {
-                property = ui.attributes().value(QLatin1String("name")).toString();
-            } else if (ui.isStartElement() && ui.name() == QLatin1String("string") &&
-                       property == QLatin1String("toolTip") && !widgets.isEmpty()) {
-                hints.insert(widgets.last(), ui.readElementText());
-            } else if (ui.isEndElement() && ui.name() == QLatin1String("property")) {
-                property.clear();
-            }
-        }
-        return std::make_pair(hints, parents);
-    }();
-    for (QString name = control; !name.isEmpty(); name = layout.second.value(name))
-        if (layout.first.contains(name))
-            return layout.first.value(name);
-    qFatal("no hint for %s in the layout", qPrintable(control));
 }
 
 // What a screen reader reads as the control's description.
@@ -175,7 +143,7 @@ void LanguageTest::hintsAndDescriptions_data() {
          {"Label7", "btnEnd", "edtKey1", "edtKey2", "Label6", "edtImgPwd", "btnImagePwd", "btnCopyImgPwd",
           "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd", "GroupBox1", "chkUpperCase", "chkLowerCase", "chkNumber",
           "GroupBox2", "edtLen", "Label4", "chkToolTip"})
-        QTest::newRow(control) << InLanguage(HintInLayout(QString::fromLatin1(control)));
+        QTest::newRow(control) << InLanguage(LayoutHintOrFrame(QString::fromLatin1(control)));
 }
 
 void LanguageTest::hintsAndDescriptions() {
@@ -189,8 +157,8 @@ void LanguageTest::hintsAndDescriptions() {
 
 // As the user meets it: the pointer rests on a control and its hint shows.
 void LanguageTest::hintShownInTheLanguage() {
-    const QString showHint = InLanguage(HintInLayout(QStringLiteral("chkToolTip")));
-    const QString anyText = InLanguage(HintInLayout(QStringLiteral("edtKey1")));
+    const QString showHint = InLanguage(LayoutHintOrFrame(QStringLiteral("chkToolTip")));
+    const QString anyText = InLanguage(LayoutHintOrFrame(QStringLiteral("edtKey1")));
     QToolTip::hideText();
     QTest::mouseMove(c("chkToolTip"), QPoint(5, 5));
     QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kShowMs);
@@ -215,7 +183,7 @@ void LanguageTest::captionsPlacesAndSizesStay() {
         const auto untranslated = kelvaro::testing::OpenForm(engine);
         QVERIFY(untranslated);
         QCOMPARE(Layout(*untranslated), shown);
-        QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), HintInLayout(QStringLiteral("edtKey1")));
+        QCOMPARE(Child<QWidget>(*untranslated, "edtKey1")->toolTip(), LayoutHintOrFrame(QStringLiteral("edtKey1")));
     }
     for (QTranslator* catalogue : catalogues)
         QCoreApplication::installTranslator(catalogue);
