@@ -1,8 +1,8 @@
 // At the design's width and wider the window keeps its design size, scaled
 // up to fill a touch screen (a tablet). A narrower screen, or a phone on its
 // side, has the page's own one-column layout (page.css), which ignores the scale.
-// Only a touch screen is measured: a mouse screen keeps the scale of 1 the
-// style starts with, and the page is not laid out before its time to find that.
+// Only a touch screen is measured: a mouse screen keeps the scale of 1 that
+// the style starts with, without laying the page out early to read its width.
 function fitToScreen() {
   const root = document.documentElement;
   const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
