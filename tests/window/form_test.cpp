@@ -20,6 +20,7 @@
 using namespace kelvaro;
 using kelvaro::testing::Child;
 using kelvaro::testing::FocusName;
+using kelvaro::testing::TextOf;
 
 namespace {
 
@@ -29,18 +30,6 @@ QString DesignParent(const QWidget* widget) {
         if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_")))
             return p->objectName();
     }
-    return {};
-}
-
-QString TextOf(const QWidget* w) {
-    if (auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->text();
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w))
-        return g->title();
     return {};
 }
 

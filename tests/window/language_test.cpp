@@ -27,6 +27,7 @@
 using namespace kelvaro;
 using kelvaro::testing::Child;
 using kelvaro::testing::LayoutHintOrFrame;
+using kelvaro::testing::TextOf;
 
 namespace {
 
@@ -75,18 +76,6 @@ QString InLanguage(const QString& japanese) {
 QString Description(QWidget* control) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
     return accessible ? accessible->text(QAccessible::Description) : QString();
-}
-
-QString TextOf(const QWidget* w) {
-    if (auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->text();
-    if (auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (auto* g = qobject_cast<const QGroupBox*>(w))
-        return g->title();
-    return {};
 }
 
 // Every named control's class, caption, place and size and accessible name.

@@ -2,7 +2,11 @@
 // ways to find and wait for things on the real X server.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -29,6 +33,20 @@ T* Child(const QWidget& window, const char* name) {
     if (!child)
         qFatal("no control named %s", name);
     return child;
+}
+
+// What a control shows as its text: a button's or label's caption, a
+// field's text, a frame's title.
+inline QString TextOf(const QWidget* w) {
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(w))
+        return g->title();
+    return {};
 }
 
 // Types `text` one character at a time, as a keyboard with an input method
