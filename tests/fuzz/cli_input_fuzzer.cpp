@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "field_input.h"
 #include "fuzz_check.h"
@@ -23,8 +24,15 @@
 
 namespace {
 
-// `text` converted whole by a fresh iconv descriptor, or nullopt.
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view text) {
+// `text` converted whole by a fresh iconv descriptor: the result, or none,
+// and whether the converter stopped at an invalid sequence before the end
+// (EILSEQ; a sequence only cut short at the end is EINVAL).
+struct Converted {
+    std::optional<std::string> text;
+    bool invalidBeforeEnd = false;
+};
+
+Converted Convert(const char* to, const char* from, std::string_view text) {
     iconv_t cd = iconv_open(to, from);
     CHECK(cd != reinterpret_cast<iconv_t>(-1));
     std::string out(text.size() * 4 + 16, '\0');
@@ -33,39 +41,27 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
     char* dst = out.data();
     std::size_t dstLeft = out.size();
     const std::size_t n = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+    Converted result;
+    result.invalidBeforeEnd = n == static_cast<std::size_t>(-1) && errno == EILSEQ;
     const bool done = n == 0 && iconv(cd, nullptr, nullptr, &dst, &dstLeft) == 0;
     iconv_close(cd);
-    if (!done)
-        return std::nullopt;
-    out.resize(out.size() - dstLeft);
-    return out;
+    if (done) {
+        out.resize(out.size() - dstLeft);
+        result.text = std::move(out);
+    }
+    return result;
 }
 
 // What the model expects of one keyword: its bytes, or a refusal.
 std::optional<std::string> ModelField(std::string_view line, std::size_t maxBytes) {
-    if (!Convert("UTF-32LE", "UTF-8", line))
+    if (!Convert("UTF-32LE", "UTF-8", line).text)
         return std::nullopt;  // no valid UTF-8
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos)
         return std::nullopt;
-    std::optional<std::string> bytes = Convert("CP932", "UTF-8", line);
+    std::optional<std::string> bytes = Convert("CP932", "UTF-8", line).text;
     if (!bytes || bytes->size() > maxBytes)
         return std::nullopt;
     return bytes;
-}
-
-// Whether UTF-8 `text` holds a sequence that is invalid before its end (one
-// only cut short at the end could still be finished).
-bool InvalidBeforeEnd(std::string_view text) {
-    iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
-    CHECK(cd != reinterpret_cast<iconv_t>(-1));
-    std::string out(text.size() * 4 + 16, '\0');
-    char* in = const_cast<char*>(text.data());
-    std::size_t inLeft = text.size();
-    char* dst = out.data();
-    std::size_t dstLeft = out.size();
-    const bool invalid = iconv(cd, &in, &inLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) && errno == EILSEQ;
-    iconv_close(cd);
-    return invalid;
 }
 
 // The model's split: the first two lines, or why there are not two.
@@ -87,7 +83,7 @@ ModelLines SplitLines(std::string_view input) {
         for (; i < input.size() && input[i] != '\n'; ++i) {
             const bool afterCr = i > 0 && input[i - 1] == '\r';
             if (afterCr || i == kelvaro::cli::SecretLine::kCapacity || input[i] == '\0' ||
-                InvalidBeforeEnd(input.substr(0, i + 1))) {
+                Convert("UTF-32LE", "UTF-8", input.substr(0, i + 1)).invalidBeforeEnd) {
                 model.failedAt = name;
                 model.tooLong = !afterCr && i == kelvaro::cli::SecretLine::kCapacity;
                 model.used = static_cast<std::size_t>(input.data() - start) + i + 1;
