@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "field_input.h"
+#include "freed_blocks.h"
 #include "keyword_input.h"
 #include "secret.h"
 
@@ -71,8 +72,13 @@ void WipeString(std::string& text) {
     text.clear();
 }
 
-// The forms found in the process's writable memory, each with where.
+// The forms found in the process's writable memory, each with where, and
+// the blocks freed during the work (OwnStack::Run) that held a form.
 std::vector<std::string> FindInMemory(const std::vector<Form>& forms) {
+    std::vector<std::string> found;
+    if (const int freed = kelvaro::testing::FreedBlocksHoldingWatched())
+        found.push_back(std::to_string(freed) + " freed block(s) held a watched form");
+    kelvaro::testing::ForgetFreedBlockWatch();
     // Read through /proc/self/mem, into a buffer that is itself skipped, so
     // that unmapped holes and the sanitizers' poisoned bytes are no fault.
     constexpr std::size_t kChunk = 1 << 20;
@@ -90,7 +96,6 @@ std::vector<std::string> FindInMemory(const std::vector<Form>& forms) {
         for (std::string line; std::getline(maps, line);)
             regions.push_back(line);
     }
-    std::vector<std::string> found;
     for (const std::string& line : regions) {
         std::istringstream fields(line);
         std::string range, perms, offset, device, inode, path;
@@ -142,7 +147,9 @@ std::vector<std::string> FindInMemory(const std::vector<Form>& forms) {
     return found;
 }
 
-// Runs `work` on a thread whose stack is kept, untouched, until the search.
+// Runs `work` on a thread whose stack is kept, untouched, until the search;
+// every block freed meanwhile is looked into for the forms before the
+// allocator writes over its start.
 class OwnStack {
 public:
     static constexpr std::size_t kSize = 512 * 1024;
@@ -150,6 +157,9 @@ public:
     ~OwnStack() { munmap(stack_, kSize); }
 
     void Run(std::function<void()> work) {
+        kelvaro::testing::ForgetFreedBlockWatch();
+        for (const Form& form : kForms)
+            kelvaro::testing::WatchFreedBlocks(g_mask, form.masked);
         pthread_attr_t attributes;
         pthread_attr_init(&attributes);
         pthread_attr_setstack(&attributes, stack_, kSize);
@@ -200,6 +210,23 @@ TEST_F(MemoryTest, SearchFindsAPlantedKeyword) {
     const std::string both = found[0] + "; " + found[1];
     EXPECT_NE(both.find("Keyword1 as UTF-8"), std::string::npos) << both;
     EXPECT_NE(both.find("Keyword2 as ASCII"), std::string::npos) << both;
+}
+
+// The freed-block watch itself: a block freed unwiped during the work is
+// found, although the allocator has written over its start since. (The text
+// is no keyword, so that what stays of it concerns no other test.)
+TEST_F(MemoryTest, WatchFindsABlockFreedUnwiped) {
+    OwnStack stack;
+    stack.Run([] {
+        std::vector<unsigned char> probe;
+        for (const char c : std::string_view("the freed-block watch's probe"))
+            probe.push_back(static_cast<unsigned char>(c) ^ g_mask);
+        kelvaro::testing::WatchFreedBlocks(g_mask, probe);
+        auto* block = new std::string;
+        Unmask(Form{"probe", probe}, *block);
+        delete block;
+    });
+    EXPECT_EQ(FindInMemory({}), std::vector<std::string>{"1 freed block(s) held a watched form"});
 }
 
 // Both keywords turned into their fields' bytes, as kelvaro-cli does once it
@@ -260,8 +287,12 @@ TEST_F(MemoryTest, RefusingLeavesNoCopy) {
     for (const std::string& tail : tails) {
         OwnStack stack;
         stack.Run([&input, &tail] {
+            // Room for the tail first: a string that grows frees its old,
+            // unwiped block, which would be the test's own copy.
             std::string keyword1;
             std::string keyword2;
+            keyword1.reserve(kForms[0].masked.size() + tail.size());
+            keyword2.reserve(kKeyword2Ascii.masked.size() + tail.size());
             Unmask(kForms[0], keyword1);
             keyword1 += tail;
             Unmask(kKeyword2Ascii, keyword2);

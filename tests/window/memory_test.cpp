@@ -2,29 +2,25 @@
 // moved on: the program's own copies (the code page bytes of the keywords,
 // the length text, the password) are wiped before their memory is given
 // back, and the generator keeps nothing that leads back to Keyword2. Checked
-// on every block the program's C++ code frees (this program's operator
-// delete looks into each), and by scanning the heap and the stack for the
-// old texts as bytes. The toolkit's copies (a field's text in UTF-16, freed
+// on every block the program's C++ code frees (the test's operator delete,
+// from tests/freed_blocks.cpp, looks into each), and by scanning the heap and
+// the stack for the old texts as bytes. The toolkit's copies (a field's text in UTF-16, freed
 // without wiping) are beyond the program's reach and not looked for.
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <new>
-
-#include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Main.h"
+#include "freed_blocks.h"
 #include "window_test.h"
 
 using namespace kelvaro;
@@ -41,37 +37,7 @@ std::vector<unsigned char> Masked(std::string_view text) {
     return masked;
 }
 
-// Texts a freed block must not hold, and how many freed blocks held one.
-struct FreedWatch {
-    static constexpr std::size_t kMax = 4;
-    std::array<std::array<unsigned char, 64>, kMax> masked{};
-    std::array<std::size_t, kMax> sizes{};
-    std::atomic<std::size_t> count{0};
-    std::atomic<int> found{0};
-};
-FreedWatch watch;
-
-bool HoldsWatched(const void* block, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(block);
-    for (std::size_t n = 0; n < watch.count.load(); ++n) {
-        const std::size_t length = watch.sizes[n];
-        for (std::size_t i = 0; i + length <= size; ++i) {
-            std::size_t j = 0;
-            while (j < length && (bytes[i + j] ^ kMask) == watch.masked[n][j])
-                ++j;
-            if (j == length)
-                return true;
-        }
-    }
-    return false;
-}
-
-void Watch(const std::vector<unsigned char>& masked) {
-    const std::size_t n = watch.count.load();
-    std::copy(masked.begin(), masked.end(), watch.masked[n].begin());
-    watch.sizes[n] = masked.size();
-    watch.count = n + 1;
-}
+void Watch(const std::vector<unsigned char>& masked) { kelvaro::testing::WatchFreedBlocks(kMask, masked); }
 
 struct Region {
     std::uintptr_t start;
@@ -137,23 +103,6 @@ QStringList Occurrences(const std::vector<unsigned char>& masked) {
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    if (void* block = std::malloc(size ? size : 1))
-        return block;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* block) noexcept {
-    if (!block)
-        return;
-    if (HoldsWatched(block, malloc_usable_size(block)))
-        ++watch.found;
-    std::free(block);
-}
-void operator delete[](void* block) noexcept { operator delete(block); }
-void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
-void operator delete[](void* block, std::size_t) noexcept { operator delete(block); }
-
 class MemoryTest : public QObject {
     Q_OBJECT
 
@@ -197,7 +146,7 @@ void MemoryTest::oldKeywordsAndPasswordsAreGone() {
     QTest::mouseClick(kelvaro::testing::Child<QPushButton>(*form, "btnImagePwd"), Qt::LeftButton);
     QCOMPARE(result->text(), QStringLiteral("MhMwxZvZ"));
 
-    QCOMPARE(watch.found.load(), 0);
+    QCOMPARE(kelvaro::testing::FreedBlocksHoldingWatched(), 0);
     // The generator's state after the draws could be run back to the seed.
     QCOMPARE(engine.random.state(), 1u);
 #ifdef __SANITIZE_ADDRESS__
