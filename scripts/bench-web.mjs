@@ -13,7 +13,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const require = createRequire(path.join(here, '../tests/web/package.json'));
 const puppeteer = require('puppeteer-core');
 const [pageFile, runsText] = process.argv.slice(2);
-const runs = Number(runsText || 15);
+const runs = Number(runsText || 61);  // scripts/bench-web.sh's default too
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaro-bench-'));
 const trivialScript = 'document.getElementById("btnImagePwd").onclick=()=>{document.getElementById("edtImgPwd").value=' +

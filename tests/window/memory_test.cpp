@@ -4,8 +4,9 @@
 // back, and the generator keeps nothing that leads back to Keyword2. Checked
 // on every block the program's C++ code frees (the test's operator delete,
 // from tests/freed_blocks.cpp, looks into each), and by scanning the heap and
-// the stack for the old texts as bytes. The toolkit's copies (a field's text in UTF-16, freed
-// without wiping) are beyond the program's reach and not looked for.
+// the stack for the old texts as bytes. The toolkit's copies (a field's text
+// in UTF-16, freed without wiping) are beyond the program's reach and not
+// looked for.
 #include <QLineEdit>
 #include <QPushButton>
 
