@@ -19,6 +19,7 @@
 #include "hints.h"
 #include "kelvaro/composer.h"
 #include "kelvaro/image_pwd.h"
+#include "kelvaro/layout.h"
 #include "kelvaro/wipe.h"
 #include "keyboard.h"
 #include "refusal_tip.h"
@@ -127,7 +128,7 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     // One fixed-size window at its design place: minimise and close, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFixedSize(442, 249);
+    setFixedSize(layout::kClientWidth, layout::kClientHeight);
     move(192, 107);
 
     // Button-face background for the window and for the two read-only result fields.
@@ -164,23 +165,17 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
         pages->setFocusPolicy(Qt::NoFocus);
         pages->tabBar()->setFocusPolicy(Qt::StrongFocus);
     }
-    QWidget* const order[] = {ui->PageControl1->tabBar(),
-                              ui->edtKey1,
-                              ui->edtKey2,
-                              ui->edtImgPwd,
-                              ui->btnImagePwd,
-                              ui->btnCopyImgPwd,
-                              ui->edtRandomPwd,
-                              ui->btnRandomPwd,
-                              ui->btnCopyRandomPwd,
-                              ui->PageControl2->tabBar(),
-                              ui->chkUpperCase,
-                              ui->chkLowerCase,
-                              ui->chkNumber,
-                              ui->edtLen,
-                              ui->chkToolTip,
-                              ui->btnEnd};
-    for (std::size_t i = 1; i < std::size(order); ++i) {
+    // The order is the layout's (its <tabstops>, as kelvaro/layout.h gives them).
+    std::vector<QWidget*> order(layout::kTabStopCount);
+    for (const layout::Control& control : layout::kControls) {
+        if (control.tab_index < 0)
+            continue;
+        QWidget* stop = findChild<QWidget*>(QString::fromLatin1(control.name));
+        if (auto* pages = qobject_cast<QTabWidget*>(stop))
+            stop = pages->tabBar();
+        order.at(static_cast<std::size_t>(control.tab_index)) = stop;
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
 

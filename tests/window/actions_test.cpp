@@ -27,6 +27,7 @@
 #include "window_test.h"
 
 using namespace kelvaro;
+using kelvaro::testing::DesignTabCycle;
 using kelvaro::testing::FocusName;
 using kelvaro::testing::LayoutHint;
 
@@ -813,14 +814,10 @@ void ActionsTest::keysWaitWhileAMenuIsOpen() {
 void ActionsTest::tabOrder_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("stops");
-    const QStringList settings = {"PageControl2", "chkUpperCase", "chkLowerCase", "chkNumber",
-                                  "edtLen",       "chkToolTip",   "btnEnd"};
-    QTest::newRow("Mode 1")
-        << 0
-        << (QStringList{"PageControl1", "edtKey1", "edtKey2", "edtImgPwd", "btnImagePwd", "btnCopyImgPwd"} + settings);
-    QTest::newRow("Mode 2") << 1
-                            << (QStringList{"PageControl1", "edtRandomPwd", "btnRandomPwd", "btnCopyRandomPwd"} +
-                                settings);
+    // From the design's table of controls, not from the layout the window is built from.
+    QTest::newRow("Mode 1") << 0 << DesignTabCycle(0);
+    QTest::newRow("Mode 2") << 1 << DesignTabCycle(1);
+    QVERIFY(DesignTabCycle(0).size() > 1);
 }
 
 void ActionsTest::tabOrder() {

@@ -15,10 +15,14 @@
 #include "Main.h"
 #include "kelvaro-16.xpm"
 #include "kelvaro-32.xpm"
+#include "window_sources.h"
 #include "window_test.h"
 
 using namespace kelvaro;
 using kelvaro::testing::Child;
+using kelvaro::testing::DesignClientSize;
+using kelvaro::testing::DesignControl;
+using kelvaro::testing::DesignControls;
 using kelvaro::testing::FocusName;
 using kelvaro::testing::TextOf;
 
@@ -58,6 +62,7 @@ private slots:
 
     void controls_data();
     void controls();
+    void everyControlInTheTable();
     void window();
     void initialState();
     void tabStripFocusCue_data();
@@ -80,29 +85,9 @@ void FormTest::controls_data() {
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("hint");
-    // The controls table, with the window's exact texts: the one copy of them
-    // in the tests.
-    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/window_controls.tsv"));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    QStringList header;
-    int rows = 0;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
-        if (line.startsWith(u'#'))
-            continue;
-        const QStringList fields = line.split(u'\t');
-        if (header.isEmpty()) {
-            header = fields;
-            continue;
-        }
-        QCOMPARE(fields.size(), header.size());
-        const auto field = [&](const char* name) { return fields.at(header.indexOf(QLatin1String(name))); };
-        QTest::newRow(qPrintable(field("name")))
-            << field("class") << field("parent")
-            << QRect(field("left").toInt(), field("top").toInt(), field("width").toInt(), field("height").toInt())
-            << field("text") << field("hint");
-        ++rows;
-    }
-    QCOMPARE(rows, 28);
+    // The design's table of controls, with the window's exact texts.
+    for (const DesignControl& row : DesignControls())
+        QTest::newRow(qPrintable(row.name)) << row.className << row.parent << row.geometry << row.text << row.hint;
 }
 
 void FormTest::controls() {
@@ -111,11 +96,25 @@ void FormTest::controls() {
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
     QFETCH(QString, hint);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    if (name == form->objectName()) {
+        QCOMPARE(form->metaObject()->superClass()->className(), className.toLatin1());
+        QCOMPARE(form->size(), geometry.size());
+        QCOMPARE(form->windowTitle(), text);
+        return;
+    }
     // The pages of the right control and the hidden left page get their places when shown.
     Child<QTabWidget>(*form, "PageControl1")->setCurrentIndex(parent == "TabSheet2" ? 1 : 0);
     const QWidget* control = Child<QWidget>(*form, QTest::currentDataTag());
     QCOMPARE(control->metaObject()->className(), className.toLatin1());
     QCOMPARE(DesignParent(control), parent);
+    QCOMPARE(control->toolTip(), hint);
+    if (!geometry.isValid()) {
+        // A page: its tab's caption.
+        const auto* pages = Child<QTabWidget>(*form, parent.toLatin1().constData());
+        QCOMPARE(pages->tabText(pages->indexOf(const_cast<QWidget*>(control))), text);
+        return;
+    }
     QCOMPARE(control->pos(), geometry.topLeft());
     QCOMPARE(control->height(), geometry.height());
     if (qobject_cast<const QLabel*>(control) || qobject_cast<const QCheckBox*>(control)) {
@@ -126,16 +125,33 @@ void FormTest::controls() {
         QCOMPARE(control->width(), geometry.width());
     }
     QCOMPARE(TextOf(control), text);
-    QCOMPARE(control->toolTip(), hint);
+}
+
+// The table names every control the window has, and no other.
+void FormTest::everyControlInTheTable() {
+    QStringList table, window{form->objectName()};
+    for (const DesignControl& row : DesignControls())
+        table << row.name;
+    // Not counted: Qt's inner parts of a tabbed control, and the windows of
+    // the window's own (the refusal tip).
+    for (const QWidget* widget : form->findChildren<QWidget*>()) {
+        const QString name = widget->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && !widget->isWindow() &&
+            !qobject_cast<const QTabBar*>(widget->parentWidget()))
+            window << name;
+    }
+    table.sort();
+    window.sort();
+    QCOMPARE(window, table);
 }
 
 void FormTest::window() {
     QCOMPARE(form->objectName(), QStringLiteral("Form1"));
     QCOMPARE(form->windowTitle(), QStringLiteral("Kelvaro"));
     QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Kelvaro"));
-    QCOMPARE(form->size(), QSize(442, 249));
-    QCOMPARE(form->minimumSize(), QSize(442, 249));
-    QCOMPARE(form->maximumSize(), QSize(442, 249));
+    QCOMPARE(form->size(), DesignClientSize());
+    QCOMPARE(form->minimumSize(), DesignClientSize());
+    QCOMPARE(form->maximumSize(), DesignClientSize());
     const Qt::WindowFlags flags = form->windowFlags();
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
@@ -313,7 +329,7 @@ void FormTest::density() {
         qEnvironmentVariableIsSet("KELVARO_EXPECT_DPR") ? qgetenv("KELVARO_EXPECT_DPR").toDouble() : 1.0;
     QCOMPARE(form->devicePixelRatio(), expected);
     const QPixmap shot = form->grab();
-    QCOMPARE(shot.size(), (QSizeF(442, 249) * expected).toSize());
+    QCOMPARE(shot.size(), (QSizeF(DesignClientSize()) * expected).toSize());
     // Places and fonts stay in design pixels; the ratio turns them into screen pixels.
     QCOMPARE(QFontInfo(form->font()).pixelSize(), 12);
     QCOMPARE(kelvaro::testing::Child<QWidget>(*form, "btnEnd")->geometry(), QRect(360, 216, 63, 22));

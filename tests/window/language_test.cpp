@@ -205,7 +205,7 @@ QStringList Places(const QWidget& window) {
 // window's own size and its controls' places do not change, and no modal box
 // appears.
 void CheckNoLayoutChange(const QWidget& window, const QStringList& layoutBefore) {
-    QCOMPARE(window.size(), QSize(442, 249));
+    QCOMPARE(window.size(), kelvaro::testing::DesignClientSize());
     QCOMPARE(Places(window), layoutBefore);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(RefusalTip(window)->isWindow());
