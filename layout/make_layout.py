@@ -6,7 +6,7 @@ the Qt window through uic, the web page through assemble.py (page_layout.py),
 a native window through the generated header kelvaro/layout.h, and the tests
 through the JSON.
 
-  make_layout.py [--version 1.00] [--json OUT.json] [--header OUT/kelvaro/layout.h]
+  make_layout.py [--version 1.00] [--json OUT.json] [--header OUT/kelvaro/layout.h] | --size
 
 Each control has its design kind, parent, place and size (design pixels in
 the parent's client area), captions and hints in both languages, tab order,
@@ -69,14 +69,16 @@ def read_layout(root=ROOT, version=None):
     version = version or project_version(root)
     english = catalogue(root, "TForm1")
     limits = field_limits(root)
-    ui = ET.fromstring((root / "window/Main.ui.in").read_text(encoding="utf-8").replace("@PROJECT_VERSION@", version))
+    ui = ET.fromstring((root / "window/Main.ui.in").read_text(encoding="utf-8"))
 
     def texts(node, where):
-        """A string property as [Japanese, English]: a translatable text from the catalogue."""
+        """A string property as [Japanese, English]: a translatable text from
+        the catalogue; one that names the version is the same in both, as
+        the catalogue may not have caught up with a new version yet."""
         if node is None:
             return ["", ""]
-        text = node.text or ""
-        if node.get("notr") == "true":
+        text = (node.text or "").replace("@PROJECT_VERSION@", version)
+        if node.get("notr") == "true" or ("@PROJECT_VERSION@" in (node.text or "") and not english.get(text)):
             return [text, text]
         if not english.get(text):
             fail(f"{where}: no English for {text!r} in kelvaro_en.ts (update_translations)")
@@ -283,8 +285,12 @@ def main():
     ap.add_argument("--version")
     ap.add_argument("--json")
     ap.add_argument("--header")
+    ap.add_argument("--size", action="store_true", help="print the window's client width and height")
     args = ap.parse_args()
     layout = read_layout(args.root, args.version)
+    if args.size:
+        print(layout["clientWidth"], layout["clientHeight"])
+        return
     if args.json:
         write_if_changed(args.json, json.dumps(layout, ensure_ascii=False, indent=1) + "\n")
     if args.header:

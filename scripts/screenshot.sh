@@ -5,7 +5,8 @@
 # The program defaults to build/release/window/kelvaro, then
 # build/debug/window/kelvaro; the folder to screenshots/. Writes
 # kelvaro-96dpi.png and kelvaro-144dpi.png, prints their sizes and fails when a
-# window's client area is not 442 x 249 scaled by the density.
+# window's client area is not its design size (window/Main.ui.in) scaled by
+# the density.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,10 +16,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${1:-}" = "--grab" ]; then
   dpi=$2 kelvaro=$3 png=$4
   case $dpi in
-    96) want_w=442 want_h=249 ;;
-    144) want_w=663 want_h=374 ;;  # a device pixel ratio of 1.5
+    96) ratio=1 ;;
+    144) ratio=1.5 ;;  # a device pixel ratio of 1.5
     *) echo "no expected size for $dpi dpi" >&2; exit 2 ;;
   esac
+  # The design size scaled, halves rounded up (as Qt rounds them).
+  read -r want_w want_h < <(python3 "$root/layout/make_layout.py" --size |
+    python3 -c "import sys; print(*(int(float(v) * $ratio + 0.5) for v in sys.stdin.read().split()))")
 
   # The pointer stays off the window, so that no hint pops up in the picture.
   xdotool mousemove 0 0

@@ -7,9 +7,11 @@ manifest with the icons, a service worker that caches the page).
 The Content-Security-Policy allows the one inline script and style by their
 hashes, so they are computed here from the exact text written. The page's
 hints and refusal texts come from the window's sources (page_texts.py); they
-are also written to OUT/texts.json for the tests.
+are also written to OUT/texts.json for the tests. Its controls' markup and
+places come from the window's layout, window/Main.ui.in (page_layout.py),
+which is also written to OUT/layout.json.
 
-  assemble.py --wasm kelvaro.wasm --page web/page --icons resources --out build/web
+  assemble.py --wasm kelvaro.wasm --page web/page --icons resources --out build/web [--version V]
 """
 import argparse
 import base64
@@ -21,6 +23,7 @@ import re
 import sys
 import urllib.parse
 
+from page_layout import markup, page_script_layout, places, read_layout
 from page_texts import page_texts
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -87,12 +90,19 @@ def main():
     ap.add_argument("--page", required=True)
     ap.add_argument("--icons", required=True)
     ap.add_argument("--out", required=True)
+    ap.add_argument("--version", help="the version the page shows (default: the project's, from CMakeLists.txt)")
     args = ap.parse_args()
     page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
 
     parts = {}
     for name in ("page.html", "page.css"):
         parts[name] = (page_dir / name).read_text(encoding="utf-8")
+    layout = read_layout(version=args.version)
+    for name, mark, text in (("page.html", "@CONTROLS@", markup(layout)), ("page.css", "/* @PLACES@ */", places(layout))):
+        if parts[name].count(mark) != 1:
+            sys.exit(f"assemble.py: {name} must have {mark} once, where the window's controls go")
+        parts[name] = parts[name].replace(mark, text)
+    parts["page.html"] = parts["page.html"].replace("@TITLE@", html.escape(layout["title"]))
     parts["page.css"] = compact_style(parts["page.css"])
     scripts = sorted((page_dir / "js").glob("*.js"), key=lambda path: (path.name == MAIN_SCRIPT, path.name))
     sources = {path.name: compact(path.read_text(encoding="utf-8")) for path in scripts}
@@ -106,6 +116,7 @@ def main():
     def page_script(with_site):
         names = [n for n in sources if n != SITE_SCRIPT or with_site]
         return ("(() => {\n'use strict';\nconst PAGE_TEXTS = " + json.dumps(texts, ensure_ascii=False) + ";\n"
+                + "const PAGE_LAYOUT = " + json.dumps(page_script_layout(layout), separators=(",", ":")) + ";\n"
                 + "".join(sources[n] for n in names) + "})();\n")
 
     def data_url(name, kind):
@@ -135,6 +146,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "kelvaro.html").write_text(page(parts, script, csp), encoding="utf-8")
     (out / "texts.json").write_text(json.dumps(texts, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
+    (out / "layout.json").write_text(json.dumps(layout, ensure_ascii=False, indent=1) + "\n", encoding="utf-8")
 
     # Hosted: the same page, its manifest, icons and service worker, all from
     # its own origin.

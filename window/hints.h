@@ -5,15 +5,14 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "kelvaro/sign_timings.h"
+
 namespace kelvaro {
 
 class EventDispatch;
 
-inline constexpr int kHintWakeUpMs = 500;  // the pointer rests this long before a hint shows
-inline constexpr int kHintShowMs = 2500;   // a hint disappears this long after it appeared
-
-// Makes the whole application use the hint timings above. While a hint is up,
-// moving to another control shows that control's hint at once.
+// Makes the whole application use the hint timings of kelvaro/sign_timings.h.
+// While a hint is up, moving to another control shows that control's hint at once.
 void UseHintTimings();
 
 // Decides which hint, if any, a control of `window` shows. A control without

@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "kelvaro/field_rules.h"
+#include "kelvaro/sign_timings.h"  // kRefusalTipMs: how long the sign stays without a key
 
 class QLabel;
 class QLineEdit;
@@ -20,8 +21,6 @@ class QWidget;
 namespace kelvaro {
 
 class EventDispatch;
-
-inline constexpr int kRefusalTipMs = 5000;  // how long the sign stays without a key
 
 class RefusalTips : public QObject {
     Q_OBJECT

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "kelvaro/layout.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Kelvaro floor"));
-    window.setFixedSize(442, 249);
+    window.setFixedSize(kelvaro::layout::kClientWidth, kelvaro::layout::kClientHeight);
     if (argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("text")) {
         QFont font;
         font.setFamilies({QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});

@@ -2,6 +2,7 @@
 // keyboard rules, the field rules, Copy, hints, names and roles, requests.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { DESIGN_CONTROLS, designTabCycle } from './design.mjs';
 import { DEADLINE_MS, focusName, goldenRows, openPage, speakJapanese, startServer, textOfCp932, value, waitValue } from './lib.mjs';
 
 // ---- What a user does.
@@ -129,52 +130,50 @@ export async function layout(ctx) {
   const page = await openPage(ctx.browser, ctx.fileUrl);
   try {
     await page.setViewport({ width: 1024, height: 600 });
-    const rows = [
-      // id, parent's id, left, top, width, height, caption (as drawn, the accelerator underlined)
-      ['edtKey1', 'TabSheet1', 24, 20, 229, 20], ['edtKey2', 'TabSheet1', 24, 66, 61, 20],
-      ['edtImgPwd', 'TabSheet1', 24, 114, 150, 20], ['btnImagePwd', 'TabSheet1', 182, 113, 75, 22, 'Generate(G)', 'G'],
-      ['btnCopyImgPwd', 'TabSheet1', 182, 140, 75, 22, 'Copy(C)', 'C'],
-      ['Label1', 'TabSheet1', 8, 4, null, 12, 'Keyword1(1)：', '1'], ['Label2', 'TabSheet1', 8, 50, null, 12, 'Keyword2(2)：', '2'],
-      ['Label6', 'TabSheet1', 92, 72, null, 12, '(0 - 99999999)'], ['Label3', 'TabSheet1', 8, 98, null, 12, 'Password(P)：', 'P'],
-      ['edtRandomPwd', 'TabSheet2', 20, 62, 150, 20], ['btnRandomPwd', 'TabSheet2', 184, 61, 75, 22, 'Generate(G)', 'G'],
-      ['btnCopyRandomPwd', 'TabSheet2', 184, 88, 75, 22, 'Copy(C)', 'C'], ['Label5', 'TabSheet2', 8, 46, null, 12, 'Password(P)：', 'P'],
-      ['GroupBox1', 'TabSheet3', 4, 4, 137, 81], ['GroupBox2', 'TabSheet3', 4, 92, 137, 45],
-      ['chkUpperCase', 'GroupBox1', 8, 16, null, 17, 'Upper cases (A-Z)'], ['chkLowerCase', 'GroupBox1', 8, 36, null, 17, 'Lower cases （a-z）'],
-      ['chkNumber', 'GroupBox1', 8, 56, null, 17, 'Numbers （0-9）'], ['edtLen', 'GroupBox2', 20, 16, 25, 20],
-      ['Label4', 'GroupBox2', 48, 20, null, 12, '(4-16)'], ['chkToolTip', 'TabSheet3', 20, 145, null, 17, 'Show hint'],
-      ['Image1', 'Form1', 4, 208, 32, 32], ['Label7', 'Form1', 32, 204, null, 23, 'Kelvaro'],
-      ['Label8', 'Form1', 168, 209, null, 15, 'Version 1.00'], ['Label9', 'Form1', 32, 226, null, 15],
-      ['btnEnd', 'Form1', 360, 216, 63, 22, 'Quit(Q)', 'Q'],
-      ['PageControl1', 'Form1', 4, 4, 273, 197], ['PageControl2', 'Form1', 284, 4, 153, 197], ['Form1', 'Form1', 0, 0, 442, 249],
-    ];
-    const minWidths = { Label1: 69, Label2: 69, Label6: 76, Label3: 70, Label5: 70, chkUpperCase: 121, chkLowerCase: 121,
-      chkNumber: 101, Label4: 32, chkToolTip: 97, Label7: 128, Label8: 61, Label9: 262 };
+    // The design's table: a page has no place of its own (its tab's caption
+    // is checked); labels and check boxes grow to show their whole text.
+    const rows = DESIGN_CONTROLS.filter((row) => row.left !== null).map((row) => {
+      const grows = row.className === 'QCheckBox' || (row.className === 'QLabel' && row.text !== '');
+      const accel = /&(.)/.exec(row.text);
+      return [row.name, row.parent || row.name, row.left, row.top, grows ? null : row.width, row.height,
+        row.text.replace(/&(.)/, '$1'), accel ? accel[1] : '', grows ? row.width : null, row.className];
+    });
     for (const mode of [1, 2]) {
       await showMode(page, mode);
-      const measured = await page.evaluate((rows) => rows.map(([id, parentId]) => {
+      const measured = await page.evaluate((rows) => rows.map(([id, parentId, , , , , , , , className]) => {
         const el = document.getElementById(id);
         // A check box with its caption; a tabbed control around its strip.
         const drawn = el.type === 'checkbox' ? el.closest('label') : el.getAttribute('role') === 'tablist' ? el.parentElement : el;
         const box = drawn.getBoundingClientRect();
         const origin = document.getElementById(parentId).getBoundingClientRect();
-        const underlined = [...(el.closest('label') || el).querySelectorAll('u')].map((u) => u.textContent);
-        const text = drawn.textContent.trim();
+        // What the control shows as its text: a field its value, a group
+        // frame its caption, a tabbed control none, the window its title.
+        const uncaptioned = el.id === 'Form1' || className === 'QTabWidget' || el instanceof HTMLImageElement;
+        const captioned = className === 'QGroupBox' ? document.getElementById(`${id}Caption`) : el.closest('label') || el;
+        const underlined = uncaptioned ? [] : [...captioned.querySelectorAll('u')].map((u) => u.textContent);
+        const text = el.id === 'Form1' ? document.title : el instanceof HTMLInputElement && el.type === 'text' ? el.value
+          : uncaptioned ? '' : captioned.textContent.trim();
         const shown = !el.closest('[hidden]');
         return { id, shown, left: box.left - origin.left, top: box.top - origin.top, width: box.width, height: box.height,
           text, underlined: underlined.join(''), scrollWidth: el.scrollWidth, clientWidth: el.clientWidth };
       }), rows);
-      for (const [i, [id, , left, top, width, height, caption, accel]] of rows.entries()) {
+      for (const [i, [id, , left, top, width, height, caption, accel, minWidth]] of rows.entries()) {
         const m = measured[i];
         if (!m.shown) continue;
         const where = `${id} in Mode ${mode}`;
         assert.deepEqual([m.left, m.top], [left, top], `${where}: place`);
-        if (width !== undefined && width !== null) assert.equal(m.width, width, `${where}: width`);
-        if (minWidths[id]) assert.ok(m.width >= minWidths[id], `${where}: width ${m.width} < ${minWidths[id]}`);
-        if (height !== undefined) assert.equal(m.height, height, `${where}: height`);
-        if (caption !== undefined) assert.equal(m.text, caption, `${where}: caption`);
-        if (caption !== undefined) assert.equal(m.underlined, accel || '', `${where}: underlined letter`);
+        if (width !== null) assert.equal(m.width, width, `${where}: width`);
+        if (minWidth !== null) assert.ok(m.width >= minWidth, `${where}: width ${m.width} < ${minWidth}`);
+        assert.equal(m.height, height, `${where}: height`);
+        assert.equal(m.text, caption, `${where}: caption`);
+        assert.equal(m.underlined, accel, `${where}: underlined letter`);
       }
     }
+    // The pages' tab captions, and every control's hint as the page has it.
+    const tabs = DESIGN_CONTROLS.filter((row) => row.parent !== '' && row.left === null);
+    assert.deepEqual(await page.evaluate((ids) => ids.map((id) => document.getElementById(`${id}Tab`).textContent), tabs.map((row) => row.name)),
+      tabs.map((row) => row.text), 'tab captions');
+    for (const row of DESIGN_CONTROLS) assert.equal(ctx.texts.hints[row.name]?.[0] ?? '', row.hint, `${row.name}: hint`);
     const fonts = await page.evaluate(() => ['Form1', 'edtKey2', 'btnImagePwd', 'Label7', 'Label8', 'Label9'].map((id) => {
       const style = getComputedStyle(document.getElementById(id));
       return [id, style.fontFamily.split(',').slice(0, 3).join(',').replace(/"/g, ''), style.fontSize];
@@ -260,11 +259,8 @@ export async function keyboard(ctx) {
 
 // Tab and Shift+Tab walk the stops cyclically; the tab strips are stops.
 export async function tabOrder(ctx) {
-  const settings = ['PageControl2', 'chkUpperCase', 'chkLowerCase', 'chkNumber', 'edtLen', 'chkToolTip', 'btnEnd'];
-  const orders = {
-    1: ['PageControl1', 'edtKey1', 'edtKey2', 'edtImgPwd', 'btnImagePwd', 'btnCopyImgPwd', ...settings],
-    2: ['PageControl1', 'edtRandomPwd', 'btnRandomPwd', 'btnCopyRandomPwd', ...settings],
-  };
+  // From the design's table, not from the layout the page is built from.
+  const orders = { 1: designTabCycle(0), 2: designTabCycle(1) };
   const page = await openPage(ctx.browser, ctx.fileUrl);
   try {
     await typeAt(page, 'Alt+1', 'abc');

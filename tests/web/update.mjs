@@ -29,7 +29,10 @@ import { BROWSERS, DEADLINE_MS, openPage } from './lib.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const source = path.join(here, '../..');
 const web = path.resolve(process.argv[2] || path.join(source, 'build/web'));
-const OLD = 'Version 1.00', NEW = 'Version 1.01';
+// The built page's version (the project's, as its layout gives it) and the second build's.
+const builtVersion = JSON.parse(fs.readFileSync(path.join(web, 'layout.json'), 'utf8')).version;
+const NEW_VERSION = builtVersion === '9.99' ? '9.98' : '9.99';
+const OLD = `Version ${builtVersion}`, NEW = `Version ${NEW_VERSION}`;
 const browserName = process.argv[3] || 'chromium';
 // Chromium looks for a new worker on a navigation at most once a minute
 // (KELVARO_RECHECK_MS sets the wait by hand, to try the test quickly).
@@ -39,13 +42,9 @@ const RECHECK_MS = process.env.KELVARO_RECHECK_MS !== undefined ? Number(process
 // The second build: the same page with the version raised, put together by
 // the build's own assembler from the built module.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaro-update-'));
-fs.cpSync(path.join(source, 'web/page'), path.join(scratch, 'page'), { recursive: true });
-const pageHtml = path.join(scratch, 'page/page.html');
-const html = fs.readFileSync(pageHtml, 'utf8');
-assert.ok(html.includes(OLD), `page.html does not say "${OLD}"`);
-fs.writeFileSync(pageHtml, html.replace(OLD, NEW));
 execFileSync('python3', [path.join(source, 'web/assemble.py'), '--wasm', path.join(web, 'wasm/kelvaro.wasm'),
-  '--page', path.join(scratch, 'page'), '--icons', path.join(source, 'resources'), '--out', path.join(scratch, 'new')]);
+  '--page', path.join(source, 'web/page'), '--icons', path.join(source, 'resources'), '--out', path.join(scratch, 'new'),
+  '--version', NEW_VERSION]);
 const readSite = (dir) => Object.fromEntries(fs.readdirSync(dir).map((name) => [name, fs.readFileSync(path.join(dir, name))]));
 const oldSite = readSite(path.join(web, 'site'));
 const newSite = readSite(path.join(scratch, 'new/site'));

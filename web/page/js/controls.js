@@ -20,10 +20,9 @@ function findControls() {
     { strip: $('PageControl1'), box: $('PageControl1').parentElement, pages: ui.modes },
     { strip: $('PageControl2'), box: $('PageControl2').parentElement, pages: [{ tab: $('TabSheet3Tab'), sheet: $('TabSheet3') }] },
   ];
-  // One cycle for both modes: the controls of the page not shown are passed over.
-  ui.tabOrder = ['PageControl1', 'edtKey1', 'edtKey2', 'edtImgPwd', 'btnImagePwd', 'btnCopyImgPwd', 'edtRandomPwd',
-    'btnRandomPwd', 'btnCopyRandomPwd', 'PageControl2', 'chkUpperCase', 'chkLowerCase', 'chkNumber', 'edtLen',
-    'chkToolTip', 'btnEnd'].map($);
+  // One cycle for both modes, the window's (its layout's tab stops): the
+  // controls of the page not shown are passed over.
+  ui.tabOrder = PAGE_LAYOUT.tabStops.map($);
 
   ui.isEdit = (el) => el instanceof HTMLInputElement && el.type === 'text';
   ui.isButton = (el) => el instanceof HTMLButtonElement;

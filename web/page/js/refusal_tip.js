@@ -3,7 +3,7 @@
 // hint" says, and read out by screen readers (an alert). The next key (a
 // modifier alone is none), a tap or click, the wheel, the page losing the
 // focus or a few seconds remove it.
-const REFUSAL_TIP_MS = 5000;
+const REFUSAL_TIP_MS = PAGE_LAYOUT.timings.kRefusalTipMs; // the window's (kelvaro/sign_timings.h)
 const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn']);
 
 function refusalTip(ui, texts) {

@@ -6,7 +6,7 @@
 function fitToScreen() {
   const root = document.documentElement;
   const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
-  const scale = touch ? Math.max(1, Math.floor(Math.min(root.clientWidth / 442, window.innerHeight / 249) * 1000) / 1000) : 1;
+  const scale = touch ? Math.max(1, Math.floor(Math.min(root.clientWidth / PAGE_LAYOUT.clientWidth, window.innerHeight / PAGE_LAYOUT.clientHeight) * 1000) / 1000) : 1;
   if (scale === 1 && !root.classList.contains('scaled')) return;
   root.style.setProperty('--scale', String(scale));
   root.classList.toggle('scaled', scale !== 1);
