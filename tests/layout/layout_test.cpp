@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -122,6 +123,43 @@ TEST(Layout, KnownControls) {
     // The length field starts with the engine's default length.
     EXPECT_EQ(Find("edtLen")->text, std::to_string(kelvaro::kDefaultPwdLength));
     EXPECT_EQ(std::string("Version ") + kelvaro::layout::kVersion, Find("Label8")->caption_ja);
+}
+
+// The one tab cycle of the window (both pages of a tabbed control, the
+// hidden one passed over at run time) is the design's, from the table's tab
+// order within each parent: a tabbed control is a stop followed by its pages'
+// stops; a group frame is no stop, its controls are.
+TEST(Layout, TabCycleIsTheDesigns) {
+    const auto rows = ControlsTable();
+    std::vector<std::string> design;
+    const auto visit = [&](const auto& self, const std::string& parent) -> void {
+        std::vector<std::map<std::string, std::string>> children;
+        for (const auto& row : rows) {
+            if (row.at("parent") == parent && !row.at("tab").empty())
+                children.push_back(row);
+        }
+        std::sort(children.begin(), children.end(),
+                  [](const auto& a, const auto& b) { return std::stoi(a.at("tab")) < std::stoi(b.at("tab")); });
+        for (const auto& child : children) {
+            if (child.at("class") != "QGroupBox")
+                design.push_back(child.at("name"));
+            if (child.at("class") == "QTabWidget") {
+                for (const auto& row : rows) {
+                    if (row.at("parent") == child.at("name"))
+                        self(self, row.at("name"));
+                }
+            } else if (child.at("class") == "QGroupBox") {
+                self(self, child.at("name"));
+            }
+        }
+    };
+    visit(visit, rows.front().at("name"));
+    std::vector<std::string> header(static_cast<std::size_t>(kelvaro::layout::kTabStopCount));
+    for (const Control& control : kControls) {
+        if (control.tab_index >= 0)
+            header.at(static_cast<std::size_t>(control.tab_index)) = control.name;
+    }
+    EXPECT_EQ(header, design);
 }
 
 // The tab cycle has each stop once, in order; every hint has its English.
