@@ -1,6 +1,5 @@
 // The main window as laid out: every control, its place, texts and first state.
 #include <QCheckBox>
-#include <QFile>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
