@@ -12,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
+from commit import source_commit  # noqa: E402 (tests/commit.py, the commit a build names)
 
 CLI = GOLDEN = SOURCE = None
 UTF8 = {"LC_ALL": "C.UTF-8"}
@@ -390,7 +391,8 @@ class CommandLineTest(unittest.TestCase):
                 self.assertIn("no random password", text)
                 self.assertIn("pwgen -s", text)
         result = run(["--version"])
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"kelvaro-cli 1.00\n", b""))
+        version = f"kelvaro-cli 1.00\nbuilt from commit {source_commit(SOURCE)}\n".encode()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, version, b""))
 
     def test_version_is_the_windows(self):
         # The label takes the project's version when the build is configured.
