@@ -94,6 +94,11 @@ check "composed data has the icon at 128x128" \
 
 # The control data.
 check "Version is $version" test "$(dpkg-deb --field "$deb" Version)" = "$version"
+# The commit it was built from, as git (or a tarball's .commit) names it, so
+# that anyone can rebuild it and compare (scripts/check-artefact.sh).
+commit=$(cmake -DKELVARO_SOURCE_DIR="$(dirname "$0")/.." -P "$(dirname "$0")/../cmake/Commit.cmake")
+check "Description names commit $commit" grep -qx " Built from commit $commit of the Kelvaro sources." \
+  <<<"$(dpkg-deb --field "$deb" Description)"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-ipafont-gothic fonts-liberation2; do
