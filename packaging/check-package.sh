@@ -97,7 +97,7 @@ check "Version is $version" test "$(dpkg-deb --field "$deb" Version)" = "$versio
 # The commit it was built from, as git (or a tarball's .commit) names it, so
 # that anyone can rebuild it and compare (scripts/check-artefact.sh).
 commit=$(cmake -DKELVARO_SOURCE_DIR="$(dirname "$0")/.." -P "$(dirname "$0")/../cmake/Commit.cmake")
-check "Description names commit $commit" grep -qx " Built from commit $commit of the Kelvaro sources." \
+check "Description names commit $commit" grep -qxF " Built from commit $commit." \
   <<<"$(dpkg-deb --field "$deb" Description)"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"

@@ -21,7 +21,7 @@ file=$(cd "$(dirname "$file")" && pwd)/$(basename "$file")
 # What the file is, the commit it names, and the build's file to compare.
 case $file in
   *.deb)
-    commit=$(dpkg-deb --field "$file" Description | sed -n 's/^ Built from commit \([0-9a-f]*\) of the Kelvaro sources\.$/\1/p')
+    commit=$(dpkg-deb --field "$file" Description | sed -n 's/^ Built from commit \([0-9a-f]*\)\.$/\1/p')
     rebuilt=build/app/$(basename "$file")
     step=scripts/package.sh
     ;;

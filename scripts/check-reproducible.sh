@@ -2,9 +2,10 @@
 # Checks that the package and the web page are reproducible: builds them three
 # times from the same commit with scripts/package.sh, in fresh clones in
 # different folders: the second later and under another time zone, locale,
-# umask and HOME, the third after scripts/run.sh built the program there first
-# (as a user who followed the README in order; run without a display, so
-# that it builds and then ends without a window). Compares the .deb,
+# umask and HOME, by scripts/check-artefact.sh from the first's package (the
+# README's check of a package one was given), the third after scripts/run.sh
+# built the program there first (as a user who followed the README in order;
+# run without a display, so that it builds and then ends without a window). Compares the .deb,
 # kelvaro.html and every file of the hosted folder byte for byte, and checks
 # that each names the commit. Prints the SHA-256 of each from every build; on
 # a difference, what differs (diffoscope's report when diffoscope is
@@ -24,32 +25,47 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# build <name> <folder> <umask> <first> <env...>: a clone at the commit, built
-# there; <first> is "run.sh" to run scripts/run.sh's build there first, else "-".
+# build <name> <folder> <umask> <how> <env...>: a clone at the commit in
+# <folder>, built there with scripts/package.sh. <how>: "-"; "run.sh" to run
+# scripts/run.sh's build there first; "check-artefact.sh" to leave the clone
+# and the build to scripts/check-artefact.sh, given build a's package, as the
+# README tells a user to check a package (<folder> must end in /kelvaro).
 build() {
-  local name=$1 dir=$2 mask=$3 first=$4
+  local name=$1 dir=$2 mask=$3 how=$4
   shift 4
   mkdir -p "$(dirname "$dir")" "$work/home-$name"
+  echo "== Build $name in $dir ($*, umask $mask${how/-/}), from $(date -u +%H:%M:%S) UTC"
+  # No ccache and no SOURCE_DATE_EPOCH from the caller: the build takes its
+  # dates from the commit as a user's would.
+  local user=(env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER
+              CCACHE_DISABLE=1 HOME="$work/home-$name" "$@")
+  if [ "$how" = check-artefact.sh ]; then
+    local deb status=0
+    deb=$(ls "$a"/build/app/kelvaro_*.deb | head -n 1)
+    (umask "$mask" && KELVARO_CHECK_WORK=$(dirname "$dir") "${user[@]}" bash "$root/scripts/check-artefact.sh" "$deb" "$root") \
+      >"$work/$name.log" 2>&1 || status=$?
+    # 1: built, and different (the comparison below says how).
+    if [ $status -ne 0 ] && [ $status -ne 1 ]; then
+      tail -n 40 "$work/$name.log"
+      echo "Build $name (check-artefact.sh) failed (log: $work/$name.log)" >&2
+      exit 1
+    fi
+    grep -E '^(SHA-256|The same|DIFFERENT)' "$work/$name.log" || true
+    return
+  fi
   git clone --quiet --no-checkout "$root" "$dir"
   git -C "$dir" -c advice.detachedHead=false checkout --quiet --detach "$commit"
-  echo "== Build $name in $dir ($*, umask $mask${first/-/}), from $(date -u +%H:%M:%S) UTC"
   # run.sh builds, then opens the window; with no display the window says
   # so in one line and ends with status 1.
-  if [ "$first" = run.sh ] &&
-     ! (cd "$dir" && umask "$mask" &&
-        env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
-          -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM \
-          CCACHE_DISABLE=1 HOME="$work/home-$name" "$@" bash scripts/run.sh) >"$work/$name-run.log" 2>&1 &&
+  if [ "$how" = run.sh ] &&
+     ! (cd "$dir" && umask "$mask" && env -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u QT_QPA_PLATFORM \
+          "${user[@]}" bash scripts/run.sh) >"$work/$name-run.log" 2>&1 &&
      ! grep -q "^kelvaro: no window can open" "$work/$name-run.log"; then
     tail -n 40 "$work/$name-run.log"
     echo "run.sh's build $name failed (log: $work/$name-run.log)" >&2
     exit 1
   fi
-  # No ccache and no SOURCE_DATE_EPOCH from the caller: the build takes its
-  # dates from the commit as a user's would.
-  if ! (cd "$dir" && umask "$mask" &&
-        env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
-          CCACHE_DISABLE=1 HOME="$work/home-$name" "$@" bash scripts/package.sh) >"$work/$name.log" 2>&1; then
+  if ! (cd "$dir" && umask "$mask" && "${user[@]}" bash scripts/package.sh) >"$work/$name.log" 2>&1; then
     tail -n 40 "$work/$name.log"
     echo "Build $name failed (log: $work/$name.log)" >&2
     exit 1
@@ -57,10 +73,10 @@ build() {
 }
 
 a=$work/a/kelvaro
-b=$work/b/another/folder/kelvaro-src
+b=$work/b/another/folder/kelvaro
 c=$work/c/kelvaro
 build a "$a" 022 - TZ=UTC LC_ALL=C LANG=C LANGUAGE=
-build b "$b" 002 - TZ=JST-9 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=ja
+build b "$b" 002 check-artefact.sh TZ=JST-9 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=ja
 build c "$c" 022 run.sh TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
 
 # The artefacts, as paths relative to each build's folder.
@@ -102,7 +118,7 @@ echo "(the first 16 hex digits of each SHA-256; the whole one of build a's:)"
 
 # Each names the commit it was built from, where scripts/check-artefact.sh looks.
 deb_a=$(ls "$a"/build/app/kelvaro_*.deb | head -n 1)
-named_deb=$(dpkg-deb --field "$deb_a" Description | sed -n 's/^ Built from commit \([0-9a-f]*\) of.*/\1/p')
+named_deb=$(dpkg-deb --field "$deb_a" Description | sed -n 's/^ Built from commit \([0-9a-f]*\)\.$/\1/p')
 named_page=$(grep -o '<meta name="kelvaro-commit" content="[0-9a-f]*">' "$a/build/web/kelvaro.html" | sed 's/.*content="\([0-9a-f]*\)".*/\1/')
 named_cli=$("$a/build/app/cli/kelvaro-cli" --version | sed -n 's/^built from commit //p')
 for named in "package:$named_deb" "page:$named_page" "kelvaro-cli --version:$named_cli"; do
