@@ -34,7 +34,7 @@ build() {
   local name=$1 dir=$2 mask=$3 how=$4
   shift 4
   mkdir -p "$(dirname "$dir")" "$work/home-$name"
-  echo "== Build $name in $dir ($*, umask $mask${how/-/}), from $(date -u +%H:%M:%S) UTC"
+  echo "== Build $name in $dir ($*, umask $mask$([ "$how" = - ] || echo ", by $how")), from $(date -u +%H:%M:%S) UTC"
   # No ccache and no SOURCE_DATE_EPOCH from the caller: the build takes its
   # dates from the commit as a user's would.
   local user=(env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER
