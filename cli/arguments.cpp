@@ -1,70 +1,99 @@
 #include "arguments.h"
 
 #include <string_view>
+#include <vector>
 
+#include "kelvaro/build_commit.h"
 #include "shown_text.h"
+#include "usage.h"
 
 namespace kelvaro::cli {
 
-const char* const kVersion = "kelvaro-cli " KELVARO_VERSION "\n";
-
-const char* const kUsage =
-    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT] [--]\n"
-    "       kelvaro-cli --help | --version\n";
-
-const char* const kHelp =
-    "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT] [--]\n"
-    "       kelvaro-cli --help | --version\n"
-    "\n"
-    "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
-    "for, byte for byte the one the Kelvaro window makes from the same keywords\n"
-    "and settings.\n"
-    "\n"
-    "The keywords are never arguments. When standard input is a terminal, they are\n"
-    "asked for on the terminal without echo; otherwise they are the first two lines\n"
-    "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
-    "locale's encoding that code page 932 can hold, at most 32 bytes there (a\n"
-    "double-byte character counts two); Keyword2 is a number, decimal or\n"
-    "hexadecimal ($FF, 0xFF), at most 8 characters; other text counts as 0.\n"
-    "\n"
-    "Options of image:\n"
-    "  --no-upper       no upper-case letters (A-Z)\n"
-    "  --no-lower       no lower-case letters (a-z)\n"
-    "  --no-digits      no digits (0-9); with no class left, digits are taken\n"
-    "  --length TEXT    the length field's text, at most 2 characters (default 8):\n"
-    "                   a number is held to 4..16, other text gives 8\n"
-    "  --               ends the options\n"
-    "  -h, --help       show this help and exit\n"
-    "  --version        show the version and exit\n"
-    "\n"
-    "The password and a newline go to standard output, and nothing else. What the\n"
-    "window would write back into its fields (Keyword2 shown as \"0\", the corrected\n"
-    "length, the digits class taken) is said on standard error, one line each.\n"
-    "\n"
-    "Exit status: 0 when the password was made, 1 for input the window's fields\n"
-    "cannot hold (no password then), 2 for a misused command line.\n"
-    "\n"
-    "There is no random password here. The window's random password is seeded\n"
-    "from the clock in whole seconds, so anyone who knows roughly when it was\n"
-    "made can find it. Use the system's generator instead, for instance\n"
-    "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n";
-
 namespace {
 
-Arguments UsageError(std::string what) {
-    Arguments arguments;
-    arguments.action = Arguments::Action::kUsageError;
-    arguments.usageError = std::move(what);
-    return arguments;
+// The image command's options, in the order --help lists them. A flag
+// clears the setting it names.
+struct ImageOption {
+    OptionHelp help;
+    bool Arguments::*clears;
+};
+const ImageOption kImageOptions[] = {
+    {{"--no-upper", "", "no upper-case letters (A-Z)"}, &Arguments::upper},
+    {{"--no-lower", "", "no lower-case letters (a-z)"}, &Arguments::lower},
+    {{"--no-digits", "", "no digits (0-9); with no class left, digits are taken"}, &Arguments::digits},
+    {{"--length", "TEXT",
+      "the length field's text, at most 2 characters (default 8):\n"
+      "a number is held to 4..16, other text gives 8"},
+     nullptr},
+    {{"--", "", "ends the options"}, nullptr},
+};
+
+std::vector<OptionHelp> ImageOptionHelp() {
+    std::vector<OptionHelp> options;
+    for (const ImageOption& option : kImageOptions)
+        options.push_back(option.help);
+    return options;
+}
+
+const std::string& UsageString() {
+    static const std::string text = UsageText("kelvaro-cli", "image", ImageOptionHelp());
+    return text;
+}
+
+const std::string& HelpString() {
+    static const std::string text = UsageString() +
+                                    "\n"
+                                    "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
+                                    "for, byte for byte the one the Kelvaro window makes from the same keywords\n"
+                                    "and settings.\n"
+                                    "\n"
+                                    "The keywords are never arguments. When standard input is a terminal, they are\n"
+                                    "asked for on the terminal without echo; otherwise they are the first two lines\n"
+                                    "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
+                                    "locale's encoding that code page 932 can hold, at most 32 bytes there (a\n"
+                                    "double-byte character counts two); Keyword2 is a number, decimal or\n"
+                                    "hexadecimal ($FF, 0xFF), at most 8 characters; other text counts as 0.\n"
+                                    "\n"
+                                    "Options of image:\n" +
+                                    OptionLines(ImageOptionHelp()) +
+                                    "\n"
+                                    "The password and a newline go to standard output, and nothing else. What the\n"
+                                    "window would write back into its fields (Keyword2 shown as \"0\", the corrected\n"
+                                    "length, the digits class taken) is said on standard error, one line each.\n"
+                                    "\n"
+                                    "Exit status: 0 when the password was made, 1 for input the window's fields\n"
+                                    "cannot hold (no password then), 2 for a misused command line.\n"
+                                    "\n"
+                                    "There is no random password here. The window's random password is seeded\n"
+                                    "from the clock in whole seconds, so anyone who knows roughly when it was\n"
+                                    "made can find it. Use the system's generator instead, for instance\n"
+                                    "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n";
+    return text;
+}
+
+const std::string& VersionString() {
+    static const std::string text = VersionText("kelvaro-cli", KELVARO_VERSION, KELVARO_COMMIT);
+    return text;
+}
+
+const ImageOption* FindFlag(std::string_view name) {
+    for (const ImageOption& option : kImageOptions)
+        if (option.clears && option.help.name == name)
+            return &option;
+    return nullptr;
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
+const char* const kUsage = UsageString().c_str();
+const char* const kHelp = HelpString().c_str();
+const char* const kVersion = VersionString().c_str();
+
 Arguments ParseArguments(int argc, const char* const* argv) {
     if (argc < 2)
-        return UsageError("no command given");
+        return UsageError<Arguments>("no command given");
     const std::string_view command = argv[1];
     Arguments arguments;
     if (command == "--help" || command == "-h") {
@@ -78,27 +107,24 @@ Arguments ParseArguments(int argc, const char* const* argv) {
     // A mistaken argument may be a keyword typed in the wrong place, so
     // none is repeated in a message except a long option.
     if (command != "image")
-        return UsageError("unknown command: the first argument must be image, --help or --version");
+        return UsageError<Arguments>("unknown command: the first argument must be image, --help or --version");
 
     arguments.action = Arguments::Action::kImage;
     bool options = true;  // until "--"
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (!options) {
-            return UsageError("unexpected argument " + std::to_string(i) +
-                              " (keywords are never arguments: they are read from the terminal or standard input)");
+            return UsageError<Arguments>(
+                "unexpected argument " + std::to_string(i) +
+                " (keywords are never arguments: they are read from the terminal or standard input)");
         } else if (argument == "--") {
             options = false;
-        } else if (argument == "--no-upper") {
-            arguments.upper = false;
-        } else if (argument == "--no-lower") {
-            arguments.lower = false;
-        } else if (argument == "--no-digits") {
-            arguments.digits = false;
+        } else if (const ImageOption* flag = FindFlag(argument)) {
+            arguments.*(flag->clears) = false;
         } else if (argument == "--length") {
             // The next argument whatever it is: "-5" is a length text too.
             if (i + 1 == argc)
-                return UsageError("--length needs a text");
+                return UsageError<Arguments>("--length needs a text");
             arguments.lengthText = argv[++i];
         } else if (argument.starts_with("--length=")) {
             arguments.lengthText = argument.substr(std::string_view("--length=").size());
@@ -106,16 +132,18 @@ Arguments ParseArguments(int argc, const char* const* argv) {
             arguments.action = Arguments::Action::kHelp;
             return arguments;
         } else if (argument.starts_with("--")) {
-            return UsageError("unknown option '" + ShownText(argument) + "'");
+            return UsageError<Arguments>("unknown option '" + ShownText(argument) + "'");
         } else if (argument.size() == 2 && argument[0] == '-' && IsLetter(argument[1])) {
             // A letter alone is no keyword worth hiding; "-5" or "-abc" may be.
-            return UsageError("unknown option '" + ShownText(argument) + "'");
+            return UsageError<Arguments>("unknown option '" + ShownText(argument) + "'");
         } else if (argument.size() > 2 && argument[0] == '-' && IsLetter(argument[1])) {
-            return UsageError("unknown option in argument " + std::to_string(i) +
-                              " (the options are long ones, such as --length; keywords are never arguments)");
+            return UsageError<Arguments>(
+                "unknown option in argument " + std::to_string(i) +
+                " (the options are long ones, such as --length; keywords are never arguments)");
         } else {
-            return UsageError("unexpected argument " + std::to_string(i) +
-                              " (keywords are never arguments: they are read from the terminal or standard input)");
+            return UsageError<Arguments>(
+                "unexpected argument " + std::to_string(i) +
+                " (keywords are never arguments: they are read from the terminal or standard input)");
         }
     }
     return arguments;

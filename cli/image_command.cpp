@@ -19,12 +19,14 @@
 namespace kelvaro::cli {
 namespace {
 
+// A line on standard error: what the window would show, or why nothing is made.
+void Note(const std::string& message) { std::fprintf(stderr, "kelvaro-cli: %s\n", message.c_str()); }
+
+// Says why no password is made; the command's status then.
 int Fail(const std::string& message) {
-    std::fprintf(stderr, "kelvaro-cli: %s\n", message.c_str());
+    Note(message);
     return 1;
 }
-
-void Note(const std::string& message) { std::fprintf(stderr, "kelvaro-cli: %s\n", message.c_str()); }
 
 }  // namespace
 

@@ -31,13 +31,40 @@ function(kelvaro_gzip source name out_var)
   set(${out_var} ${copy}.gz PARENT_SCOPE)
 endfunction()
 
-# Installs a roff manual page, e.g. kelvaro.1, into the section its name ends in.
+include(${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake)
+
+# Installs a roff manual page, e.g. kelvaro.1 (from kelvaro.1.in), into the
+# section its name ends in, written for the install's prefix when installing
+# (cmake/ManPage.cmake). The build's own copy, for the default prefix, is
+# <current build folder>/<page>.
 function(kelvaro_install_man_page page)
   get_filename_component(name ${page} NAME)
   string(REGEX MATCH "[1-9]$" section "${name}")
   if(NOT section)
     message(FATAL_ERROR "${page}: a manual page's name ends in its section")
   endif()
-  kelvaro_gzip(${page} ${name} compressed)
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  set(in ${CMAKE_CURRENT_SOURCE_DIR}/${page}.in)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${in})
+  set(web OFF)
+  if(KELVARO_WEB_DIR)
+    set(web ON)
+  endif()
+  kelvaro_write_man_page(${in} ${CMAKE_CURRENT_BINARY_DIR}/${name} ${PROJECT_VERSION} ${CMAKE_INSTALL_FULL_DATADIR} ${web})
+  set(staged ${CMAKE_CURRENT_BINARY_DIR}/man-install/${name})
+  install(CODE "
+    include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ManPage.cmake\")
+    if(IS_ABSOLUTE \"${CMAKE_INSTALL_DATADIR}\")
+      set(datadir \"${CMAKE_INSTALL_DATADIR}\")
+    else()
+      set(datadir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}\")
+    endif()
+    file(MAKE_DIRECTORY \"${CMAKE_CURRENT_BINARY_DIR}/man-install\")
+    kelvaro_write_man_page(\"${in}\" \"${staged}\" \"${PROJECT_VERSION}\" \"\${datadir}\" ${web})
+    if(IS_ABSOLUTE \"${CMAKE_INSTALL_MANDIR}\")
+      set(mandir \"${CMAKE_INSTALL_MANDIR}\")
+    else()
+      set(mandir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}\")
+    endif()
+    file(INSTALL DESTINATION \"\${mandir}/man${section}\" TYPE FILE FILES \"${staged}.gz\")
+  ")
 endfunction()

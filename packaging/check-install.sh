@@ -66,6 +66,18 @@ for program in "${programs[@]}"; do
   [ -n "$warnings" ] && echo "$warnings"
   check "man1/$program.1.gz formats without warnings" test -z "$warnings"
   check "man1/$program.1.gz is named after $program" zgrep -q "^$program \\\\- " "$page"
+  # FILES names this install's folders (a long one with break points, \:),
+  # and the web page only when it is installed.
+  text=$(zcat "$page" | sed 's/\\://g')
+  check "man1/$program.1.gz names the documentation in $prefix/share/doc/kelvaro/" \
+    grep -qxF ".IR $prefix/share/doc/kelvaro/ ." <<<"$text"
+  if [ -n "$(sed -n 's/^KELVARO_WEB_DIR:PATH=//p' "$build/CMakeCache.txt")" ]; then
+    check "man1/$program.1.gz names the installed page $prefix/share/kelvaro/web/kelvaro.html" \
+      grep -qxF ".I $prefix/share/kelvaro/web/kelvaro.html" <<<"$text"
+  else
+    check "man1/$program.1.gz names no web page (none is installed)" bash -c '! zgrep -q "kelvaro/web" "$0"' "$page"
+  fi
+  check "man1/$program.1.gz names no folder of another prefix" bash -c '! zgrep -E "/usr/(local/)?share" "$0"' "$page"
 done
 
 # The copyright file in the machine-readable format, with the licence of LICENSE.

@@ -83,6 +83,16 @@ unpacked=$out/unpacked
 result=$out/compose
 rm -rf "$unpacked" "$result"
 dpkg-deb -x "$deb" "$unpacked"
+# The manual pages' FILES name the package's folders, the page among them
+# when the package has it.
+for page in "$unpacked"/usr/share/man/man1/*.1.gz; do
+  check "$(basename "$page") names /usr/share/doc/kelvaro/" zgrep -qxF ".IR /usr/share/doc/kelvaro/ ." "$page"
+  if [ -d "$unpacked/usr/share/kelvaro/web" ]; then
+    check "$(basename "$page") names /usr/share/kelvaro/web/kelvaro.html" \
+      zgrep -qxF ".I /usr/share/kelvaro/web/kelvaro.html" "$page"
+  fi
+  check "$(basename "$page") names no /usr/local folder" bash -c '! zgrep -q /usr/local "$0"' "$page"
+done
 report=$(appstreamcli compose --no-net --no-color --result-root="$result" --origin=kelvaro "$unpacked" 2>&1); rc=$?
 echo "$report"
 check "appstreamcli compose succeeds" test $rc -eq 0
@@ -94,6 +104,11 @@ check "composed data has the icon at 128x128" \
 
 # The control data.
 check "Version is $version" test "$(dpkg-deb --field "$deb" Version)" = "$version"
+# The commit it was built from, as git (or a tarball's .commit) names it, so
+# that anyone can rebuild it and compare (scripts/check-artefact.sh).
+commit=$(cmake -DKELVARO_SOURCE_DIR="$(dirname "$0")/.." -P "$(dirname "$0")/../cmake/Commit.cmake")
+check "Description names commit $commit" grep -qxF " Built from commit $commit." \
+  <<<"$(dpkg-deb --field "$deb" Description)"
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-ipafont-gothic fonts-liberation2; do

@@ -29,7 +29,7 @@ runs, cli = int(sys.argv[1]), sys.argv[2]
 env = {**os.environ, "LC_ALL": "C.UTF-8"}
 programs = [
     ("kelvaro-cli image (keywords piped in)", [cli, "image"], b"abc\n12345\n", b"OCaWkicy\n"),
-    ("kelvaro-cli --version (no keywords, no iconv)", [cli, "--version"], b"", b"kelvaro-cli 1.00\n"),
+    ("kelvaro-cli --version (no keywords, no iconv)", [cli, "--version"], b"", None),
     ("pwgen 16 1", ["pwgen", "16", "1"], b"", None),
     ("/bin/true", ["/bin/true"], b"", b""),
 ]

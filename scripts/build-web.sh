@@ -38,6 +38,8 @@ quiet emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
   -DKELVARO_CP932_TABLE_SOURCE="$PWD/$out/cp932_table.cpp"
 quiet cmake --build "$out/wasm"
 
-python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --page web/page --icons resources --out "$out"
+# The page names the commit it is built from, as the program does (cmake/Commit.cmake).
+commit=$(cmake -DKELVARO_SOURCE_DIR="$PWD" -P cmake/Commit.cmake)
+python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --page web/page --icons resources --out "$out" --commit "$commit"
 echo "$out/kelvaro.html ($(stat -c %s "$out/kelvaro.html") bytes, $(gzip -9c "$out/kelvaro.html" | wc -c) gzipped)"
 echo "$out/site/ (for hosting)"

@@ -69,16 +69,49 @@ if [ "$group" = test ]; then
   command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 
+# A package counts as present when its files are there: installed, or
+# installed with triggers still to run (another apt run leaves fontconfig
+# "triggers-pending" until its end), whatever is selected for it next.
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -qE '^[a-z]+ ok (installed|triggers-pending|triggers-awaited)$' ||
+    missing+=("$p")
 done
+
+# apt-get ARGUMENTS..., waiting while another package manager (an unattended
+# upgrade, say) holds apt's or dpkg's lock, up to KELVARO_LOCK_WAIT seconds
+# (default 900), and saying so. Its output is shown only when it fails.
+lock_wait=${KELVARO_LOCK_WAIT:-900}
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) told=0 output status
+  while :; do
+    status=0
+    output=$(DEBIAN_FRONTEND=noninteractive $sudo apt-get "$@" 2>&1) || status=$?
+    [ $status -ne 0 ] || return 0
+    if ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock' <<<"$output"; then
+      printf '%s\n' "$output" >&2
+      return $status
+    fi
+    if [ $SECONDS -ge $deadline ]; then
+      printf '%s\n' "$output" >&2
+      echo "deps.sh: the package manager was still busy after $lock_wait s; run this again once it is done" >&2
+      return $status
+    fi
+    if [ $told = 0 ]; then
+      holder=$(grep -oE 'held by process [0-9]+( \([^)]*\))?' <<<"$output" | head -n 1) || true
+      echo "deps.sh: another package manager is running${holder:+ (its lock is $holder)}; waiting up to $lock_wait s for it to finish" >&2
+      told=1
+    fi
+    sleep 2
+  done
+}
+
 if [ ${#missing[@]} -ne 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 
   # Fonts installed just now may have no cache yet; the first program to draw
   # text would build it, and on a fresh machine that takes seconds. Build it here.

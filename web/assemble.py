@@ -74,6 +74,7 @@ def contract():
 def page(parts, script, csp, head_extra=""):
     return (
         '<!doctype html><html lang="en"><head><meta charset="utf-8">'
+        f'<meta name="kelvaro-commit" content="{parts["commit"]}">'
         f'<meta http-equiv="Content-Security-Policy" content="{html.escape(csp)}">'
         '<meta name="viewport" content="width=device-width,initial-scale=1">'
         '<title>Kelvaro</title>'
@@ -91,6 +92,7 @@ def main():
     ap.add_argument("--icons", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--version", help="the version the page shows (default: the project's, from CMakeLists.txt)")
+    ap.add_argument("--commit", default="unknown", help="the commit the page is built from")
     args = ap.parse_args()
     page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
 
@@ -104,6 +106,15 @@ def main():
         parts[name] = parts[name].replace(mark, text)
     parts["page.html"] = parts["page.html"].replace("@TITLE@", html.escape(layout["title"]))
     parts["page.css"] = compact_style(parts["page.css"])
+    # The commit, for anyone who rebuilds the page to compare it: in the head
+    # for scripts (scripts/check-artefact.sh), and on the version label, where
+    # a user points at it.
+    if not re.fullmatch(r"[0-9a-f]{7,64}|unknown", args.commit):
+        sys.exit(f"assemble.py: --commit {args.commit!r} is no commit id")
+    parts["commit"] = args.commit
+    if parts["page.html"].count('id="Label8"') != 1:
+        sys.exit("assemble.py: page.html must have one Label8, the version label")
+    parts["page.html"] = parts["page.html"].replace('id="Label8"', f'id="Label8" title="Built from commit {args.commit}"')
     scripts = sorted((page_dir / "js").glob("*.js"), key=lambda path: (path.name == MAIN_SCRIPT, path.name))
     sources = {path.name: compact(path.read_text(encoding="utf-8")) for path in scripts}
     for name, text in list(parts.items()) + list(sources.items()):

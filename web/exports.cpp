@@ -103,7 +103,9 @@ PwdEngine& Engine() {
     return engine;
 }
 
-void Wipe(void* p, std::size_t n) {
+// Zeroes n bytes with one memory.fill (kelvaro::WipeBytes stores byte by
+// byte, too slow for the whole stack after every call).
+void ZeroFill(void* p, std::size_t n) {
     std::memset(p, 0, n);
     // The memory is read after this, by the compiler's reckoning: no store is dropped as dead.
     __asm__ __volatile__("" : : "r"(p) : "memory");
@@ -116,7 +118,7 @@ void Wipe(void* p, std::size_t n) {
 [[gnu::noinline]] void WipeStackBelow() {
     const std::uintptr_t end = emscripten_stack_get_end();
     const std::uintptr_t current = emscripten_stack_get_current();
-    Wipe(reinterpret_cast<void*>(end), current - end);
+    ZeroFill(reinterpret_cast<void*>(end), current - end);
 }
 
 // Runs an export's work in a frame of its own, then wipes that frame and
@@ -137,7 +139,9 @@ template <class Work>
     }
 }
 
-void Wipe(std::string& s) { Wipe(s.data(), s.size()); }
+// Zeroes a string's characters, up to its size (unlike kelvaro::Wipe, not its
+// whole buffer).
+void ZeroFill(std::string& s) { ZeroFill(s.data(), s.size()); }
 
 std::string_view View(const FieldSlot& field) { return {field.bytes, field.size}; }
 
@@ -165,7 +169,7 @@ char16_t* kelvaro_text(std::uint32_t units) {
     return Clean([=]() -> char16_t* {
         if (units > g_textUnits || !g_text) {
             if (g_text) {
-                Wipe(g_text, g_textUnits * sizeof(char16_t));
+                ZeroFill(g_text, g_textUnits * sizeof(char16_t));
                 std::free(g_text);
             }
             g_textUnits = std::max<std::size_t>(units, kTextKeptUnits);
@@ -205,7 +209,7 @@ int kelvaro_set_field(int field, std::uint32_t units) {
         if (!converted.bytes)
             return static_cast<int>(converted.refusal);
         Put(g_fields[field].bytes, g_fields[field].size, sizeof g_fields[field].bytes, *converted.bytes);
-        Wipe(*converted.bytes);
+        ZeroFill(*converted.bytes);
         return 0;
     });
 }
@@ -226,9 +230,9 @@ void kelvaro_image_pwd(int upper, int lower, int digits) {
         g_output.flags = static_cast<std::uint8_t>(
             (result.digits ? abi::kFlagDigits : 0) |
             (result.keyword2Text == View(g_fields[abi::kKeyword2]) ? abi::kFlagKeyword2Kept : 0));
-        Wipe(result.password);
-        Wipe(result.keyword2Text);
-        Wipe(result.lengthText);
+        ZeroFill(result.password);
+        ZeroFill(result.keyword2Text);
+        ZeroFill(result.lengthText);
     });
 }
 
@@ -240,8 +244,8 @@ void kelvaro_random_pwd(int upper, int lower, int digits) {
         g_output.keyword2Size = 0;
         Put(g_output.length, g_output.lengthSize, sizeof g_output.length, result.lengthText);
         g_output.flags = result.digits ? abi::kFlagDigits : 0;
-        Wipe(result.password);
-        Wipe(result.lengthText);
+        ZeroFill(result.password);
+        ZeroFill(result.lengthText);
     });
 }
 
@@ -269,7 +273,7 @@ std::uint32_t kelvaro_code(std::uint32_t character) {
 void kelvaro_wipe() {
     Clean([] {
         if (g_text) {
-            Wipe(g_text, std::min(g_textUsed, g_textUnits) * sizeof(char16_t));
+            ZeroFill(g_text, std::min(g_textUsed, g_textUnits) * sizeof(char16_t));
             if (g_textUnits > kTextKeptUnits) {
                 std::free(g_text);
                 g_text = nullptr;
@@ -277,8 +281,8 @@ void kelvaro_wipe() {
             }
         }
         g_textUsed = 0;
-        Wipe(g_fields, sizeof g_fields);
-        Wipe(&g_output, sizeof g_output);
+        ZeroFill(g_fields, sizeof g_fields);
+        ZeroFill(&g_output, sizeof g_output);
     });
 }
 

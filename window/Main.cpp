@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPalette>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolTip>
 
@@ -25,6 +26,7 @@
 #include "refusal_tip.h"
 #include "secret_selection.h"
 #include "ui_Main.h"
+#include "window_place.h"
 
 namespace kelvaro {
 namespace {
@@ -129,7 +131,10 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(layout::kClientWidth, layout::kClientHeight);
-    move(192, 107);
+    // The design place where the window fits on the screen, else centred
+    // (window_place.h); the frame is not known before the window is shown.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    move(screen ? WindowPlace(screen->availableGeometry(), frameGeometry().size()) : kDesignPlace);
 
     // Button-face background for the window and for the two read-only result fields.
     QPalette face = palette();

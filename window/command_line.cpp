@@ -4,34 +4,49 @@
 #include <array>
 #include <string_view>
 
+#include "kelvaro/build_commit.h"
 #include "shown_text.h"
+#include "usage.h"
 
 namespace kelvaro {
 
-const char* const kWindowUsage =
-    "Usage: kelvaro [Qt toolkit options]\n"
-    "       kelvaro --help | --version\n";
+namespace {
 
-const char* const kWindowHelp =
-    "Usage: kelvaro [Qt toolkit options]\n"
-    "       kelvaro --help | --version\n"
-    "\n"
-    "Opens Kelvaro's window, which makes passwords: the image password, which\n"
-    "two keywords stand for (the same keywords and settings always give the same\n"
-    "password), and a random password. The window needs a graphical session\n"
-    "(X11 or Wayland); kelvaro-cli makes the same image passwords in a terminal.\n"
-    "\n"
-    "Options:\n"
-    "  -h, --help       show this help and exit\n"
-    "  --version        show the version and exit\n"
-    "\n"
-    "The Qt toolkit's own options work as in every Qt program, for instance\n"
-    "-platform NAME, -display DISPLAY, -style NAME, -reverse.\n"
-    "\n"
-    "Exit status: 0 when the window was closed, 1 when no window can be opened\n"
-    "(no graphical session), 2 for a misused command line.\n";
+// kelvaro's own options are --help and --version alone; the rest are Qt's.
+const std::string& UsageString() {
+    static const std::string text = UsageText("kelvaro", "[Qt toolkit options]", {});
+    return text;
+}
 
-const char* const kWindowVersion = "kelvaro " KELVARO_VERSION "\n";
+const std::string& HelpString() {
+    static const std::string text = UsageString() +
+                                    "\n"
+                                    "Opens Kelvaro's window, which makes passwords: the image password, which\n"
+                                    "two keywords stand for (the same keywords and settings always give the same\n"
+                                    "password), and a random password. The window needs a graphical session\n"
+                                    "(X11 or Wayland); kelvaro-cli makes the same image passwords in a terminal.\n"
+                                    "\n"
+                                    "Options:\n" +
+                                    OptionLines({}) +
+                                    "\n"
+                                    "The Qt toolkit's own options work as in every Qt program, for instance\n"
+                                    "-platform NAME, -display DISPLAY, -style NAME, -reverse.\n"
+                                    "\n"
+                                    "Exit status: 0 when the window was closed, 1 when no window can be opened\n"
+                                    "(no graphical session), 2 for a misused command line.\n";
+    return text;
+}
+
+const std::string& VersionString() {
+    static const std::string text = VersionText("kelvaro", KELVARO_VERSION, KELVARO_COMMIT);
+    return text;
+}
+
+}  // namespace
+
+const char* const kWindowUsage = UsageString().c_str();
+const char* const kWindowHelp = HelpString().c_str();
+const char* const kWindowVersion = VersionString().c_str();
 
 namespace {
 
@@ -64,13 +79,6 @@ bool Contains(const auto& list, std::string_view name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-CommandLine UsageError(std::string what) {
-    CommandLine line;
-    line.action = CommandLine::Action::kUsageError;
-    line.usageError = std::move(what);
-    return line;
-}
-
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -86,7 +94,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             return line;
         }
         if (argument.size() < 2 || argument[0] != '-')
-            return UsageError("unexpected argument " + std::to_string(i) + " (kelvaro takes options only)");
+            return UsageError<CommandLine>("unexpected argument " + std::to_string(i) +
+                                           " (kelvaro takes options only)");
         std::string_view name = argument.substr(argument.starts_with("--") ? 2 : 1);
         if (Contains(kQtFlags, name))
             continue;
@@ -94,9 +103,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                         [name](std::string_view prefix) { return name.starts_with(prefix); }))
             continue;
         if (!Contains(kQtOptionsWithValue, name))
-            return UsageError("unknown option '" + ShownText(argument, true) + "'");
+            return UsageError<CommandLine>("unknown option '" + ShownText(argument, true) + "'");
         if (i + 1 == argc)
-            return UsageError("option '" + ShownText(argument, true) + "' needs a value");
+            return UsageError<CommandLine>("option '" + ShownText(argument, true) + "' needs a value");
         const std::string_view value = argv[++i];
         if (name == "platform")
             line.platform = value;

@@ -22,16 +22,12 @@
 #include <functional>
 #include <vector>
 
+#include "environment.h"
 #include "kelvaro/wipe.h"
 #include "shown_text.h"
 
 namespace kelvaro {
 namespace {
-
-std::string_view Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;

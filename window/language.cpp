@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "environment.h"
+
 namespace kelvaro {
 namespace {
 
@@ -15,11 +17,6 @@ bool IsPlainCLocale(std::string_view name) { return name.empty() || name == "C" 
 
 // "ja_JP.UTF-8" → "ja"; "de@euro" → "de".
 std::string_view LanguageCode(std::string_view name) { return name.substr(0, name.find_first_of("_.@-")); }
-
-std::string_view Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
+from commit import source_commit  # noqa: E402 (tests/commit.py, the commit a build names)
 
 CLI = GOLDEN = SOURCE = None
 UTF8 = {"LC_ALL": "C.UTF-8"}
@@ -390,7 +391,22 @@ class CommandLineTest(unittest.TestCase):
                 self.assertIn("no random password", text)
                 self.assertIn("pwgen -s", text)
         result = run(["--version"])
-        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"kelvaro-cli 1.00\n", b""))
+        version = f"kelvaro-cli 1.00\nbuilt from commit {source_commit(SOURCE)}\n".encode()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, version, b""))
+
+    def test_every_option_help_lists_is_taken_and_in_the_synopsis(self):
+        # --help's option lines and the synopsis come from the one option table.
+        text = run(["--help"]).stdout.decode()
+        synopsis = text.splitlines()[0]
+        section = text.split("Options of image:\n", 1)[1].split("\n\n", 1)[0]
+        options = [line.split()[0].rstrip(",") for line in section.splitlines() if line.startswith("  -")]
+        self.assertEqual(options, ["--no-upper", "--no-lower", "--no-digits", "--length", "--", "-h", "--version"])
+        for option in options[:5]:
+            with self.subTest(option=option):
+                self.assertIn(f"[{option}", synopsis)
+                args = ["image", option] + (["12"] if option == "--length" else [])
+                result = run(args, b"hello\n123\n")
+                self.assertEqual(result.returncode, 0, result.stderr)
 
     def test_version_is_the_windows(self):
         # The label takes the project's version when the build is configured.

@@ -44,13 +44,16 @@ export const BROWSERS = {
   },
   firefox: {
     executablePath: process.env.KELVARO_FIREFOX || '/usr/bin/firefox-esr',
-    async launch() {
+    // `touch`: a touch screen, as puppeteer cannot emulate one in firefox:
+    // its only pointer coarse ((pointer: coarse) matches) and touch events on.
+    async launch({ touch = false } = {}) {
+      const touchPrefs = { 'ui.primaryPointerCapabilities': 1, 'ui.allPointerCapabilities': 1, 'dom.w3c_touch_events.enabled': 1 };
       return puppeteer.launch({
         browser: 'firefox',
         executablePath: this.executablePath,
         headless: true,
         protocolTimeout: DEADLINE_MS * 2,
-        extraPrefsFirefox: { 'intl.accept_languages': 'en-US', 'intl.locale.requested': 'en-US' },
+        extraPrefsFirefox: { 'intl.accept_languages': 'en-US', 'intl.locale.requested': 'en-US', ...(touch ? touchPrefs : {}) },
       });
     },
   },

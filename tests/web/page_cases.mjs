@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { chord, clipboardText, putOnClipboard } from './cases.mjs';
-import { DEADLINE_MS, openPage, speakJapanese, startServer, waitValue } from './lib.mjs';
+import { BROWSERS, DEADLINE_MS, openPage, speakJapanese, startServer, waitValue } from './lib.mjs';
 
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
@@ -16,6 +16,10 @@ const PHONES = [
   // width, height, the password's controls all on the first screen
   [360, 640, true], [390, 844, true], [640, 360, false], [844, 390, false],
 ];
+// Touch screens wider than the window where its scaled design would give
+// targets under 44 px (a check box is 17 design px high): the phone layout
+// too. Both browsers, firefox as a touch screen of its own (touchBrowser).
+const SMALL_TABLETS = [[480, 800], [1024, 768], [1144, 900], [1400, 644]];
 const FIRST_SCREEN = ['edtKey1', 'edtKey2', 'btnImagePwd', 'edtImgPwd', 'btnCopyImgPwd'];
 const MODE1_STOPS = ['PageControl1', 'edtKey1', 'edtKey2', 'edtImgPwd', 'btnImagePwd', 'btnCopyImgPwd', 'PageControl2',
   'chkUpperCase', 'chkLowerCase', 'chkNumber', 'edtLen', 'chkToolTip', 'btnEnd'];
@@ -70,6 +74,10 @@ export async function phone(ctx) {
       assert.deepEqual(tiny, [], `${where}: text under 16 px`);
       if (firstScreen) {
         for (const id of FIRST_SCREEN) assert.ok(m.bottoms[id] <= m.height, `${where}: ${id} ends at ${m.bottoms[id]}, below the first screen`);
+        // The program's name too, above the password's controls.
+        const name = await page.evaluate(() => [Label7.getBoundingClientRect().top, Label7.getBoundingClientRect().bottom,
+          edtKey1.getBoundingClientRect().top]);
+        assert.ok(name[0] >= 0 && name[1] <= name[2], `${where}: the name "Kelvaro" at ${name[0]}..${name[1]}, Keyword1 at ${name[2]}`);
       }
       const minTarget = Math.min(...m.targets.map((t) => Math.min(t.width, t.height)));
       notes.push(`${where}: smallest target ${Math.round(minTarget)} px, Copy ends at ${Math.round(m.bottoms.btnCopyImgPwd)}`);
@@ -124,20 +132,61 @@ export async function phone(ctx) {
       await page.close();
     }
   }
-  if (touch) {
-    // A tablet: the window's design scaled up to fill the screen, by the
-    // smaller of the two ratios (1024 / 442 here, to three places). A mouse
-    // screen of that size keeps the design's size (the layout case).
-    const page = await openSized(ctx, 1024, 768);
+  // Touch screens in both browsers: a small tablet or a phone on its side has
+  // the phone layout, where a label's tap focuses its field; a large tablet
+  // the window's design scaled up to fill the screen, by the smaller of the
+  // two ratios (1145 / 442 here, to three places), every target 44 px or
+  // more. A mouse screen of those sizes keeps the design's size (the layout case).
+  const tablets = await touchBrowser(ctx);
+  try {
+    for (const [width, height] of SMALL_TABLETS) {
+      const page = await openPage(tablets, ctx.fileUrl, { viewport: { width, height, deviceScaleFactor: 2, isMobile: touch, hasTouch: touch } });
+      const where = `${width}×${height} touch`;
+      try {
+        assert.equal(await page.evaluate(() => matchMedia('(pointer: coarse)').matches), true, `${where}: a touch screen`);
+        const m = await page.evaluate(measure);
+        assert.deepEqual(m.targets.filter((t) => t.width < 44 || t.height < 44), [], `${where}: targets under 44×44`);
+        assert.deepEqual(m.texts.filter((t) => t.size < 16), [], `${where}: text under 16 px`);
+        assert.equal(await page.evaluate(() => edtKey1.getBoundingClientRect().height), 44, `${where}: Keyword1's height`);
+        // A tap on each field's label focuses that field.
+        for (const [label, field] of [['Label2', 'edtKey2'], ['Label1', 'edtKey1'], ['Label3', 'edtImgPwd']]) {
+          await page.tap(`#${label}`);
+          await waitValue(page, () => document.activeElement.id, field);
+        }
+        assert.deepEqual(page.errors, []);
+      } finally {
+        await page.close();
+      }
+    }
+    notes.push(`${SMALL_TABLETS.map(([w, h]) => `${w}×${h}`).join(', ')} touch: the phone layout, labels focus their fields`);
+    const page = await openPage(tablets, ctx.fileUrl, { viewport: { width: 1145, height: 900, deviceScaleFactor: 2, isMobile: touch, hasTouch: touch } });
     try {
       const size = await page.evaluate(() => [Form1.getBoundingClientRect().width, Form1.getBoundingClientRect().height]);
-      assert.deepEqual(size.map(Math.round), [Math.round(442 * 2.316), Math.round(249 * 2.316)], '1024×768, touch');
+      assert.deepEqual(size.map(Math.round), [Math.round(442 * 2.59), Math.round(249 * 2.59)], '1145×900, touch');
+      const m = await page.evaluate(measure);
+      assert.deepEqual(m.targets.filter((t) => t.width < 44 || t.height < 44), [], '1145×900 touch: targets under 44×44');
     } finally {
       await page.close();
     }
-    notes.push('1024×768 touch: scaled 2.316');
+    notes.push('1145×900 touch: scaled 2.59');
+  } finally {
+    if (tablets !== ctx.browser) await tablets.close();
+  }
+  // With a mouse, a label's click leaves the focus where it was, as in the window.
+  const page = await openPage(ctx.browser, ctx.fileUrl, { viewport: { width: 800, height: 400 } });
+  try {
+    await page.click('#Label2');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'PageControl1', 'a click on Label2 with a mouse');
+  } finally {
+    await page.close();
   }
   return notes.join('; ');
+}
+
+// A browser that is a touch screen: chromium's own (puppeteer emulates touch
+// per tab), firefox launched as one.
+async function touchBrowser(ctx) {
+  return ctx.name === 'firefox' ? BROWSERS.firefox.launch({ touch: true }) : ctx.browser;
 }
 
 // axe-core finds nothing at the window's own size and at both phone sizes.

@@ -14,7 +14,13 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from commit import source_commit  # noqa: E402 (tests/commit.py, the commit a build names)
+
 KELVARO = None
+# What --version says: the version, and the commit of these sources.
+VERSION = ("kelvaro 1.00\nbuilt from commit "
+           + source_commit(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")) + "\n")
 DEADLINE_S = 120  # generous: only a failure waits this long
 
 # No display of any kind, and no session type that would change Qt's choice.
@@ -41,15 +47,15 @@ class HelpAndVersion(unittest.TestCase):
             displays["a display"] = dict(os.environ)
         for where, env in displays.items():
             for args, expected in ((["--help"], "Usage: kelvaro "), (["-h"], "Usage: kelvaro "),
-                                   (["--version"], "kelvaro 1.00\n"),
-                                   (["-style", "fusion", "--version"], "kelvaro 1.00\n")):
+                                   (["--version"], VERSION),
+                                   (["-style", "fusion", "--version"], VERSION)):
                 with self.subTest(where=where, args=args):
                     # A window would keep it running past the deadline.
                     done = run(args, env)
                     self.assertEqual(done.returncode, 0, done.stderr)
                     self.assertTrue(done.stdout.startswith(expected), done.stdout)
                     self.assertEqual(done.stderr, "")
-        self.assertEqual(run(["--version"], NO_DISPLAY).stdout, "kelvaro 1.00\n")
+        self.assertEqual(run(["--version"], NO_DISPLAY).stdout, VERSION)
         self.assertIn("--version", run(["--help"], NO_DISPLAY).stdout)
 
 

@@ -10,6 +10,7 @@ function startPage(engine) {
   const tip = refusalTip(ui, texts);
   const modes = modeSwitch(ui, focusStop);
   keyboardRules(ui, modes, focusStop);
+  labelTaps(ui);
   const fields = fieldText(ui, engine, tip.show);
 
   // The layout's initial values, as at start.

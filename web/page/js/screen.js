@@ -1,6 +1,7 @@
 // At the design's width and wider the window keeps its design size, scaled
-// up to fill a touch screen (a tablet). A narrower screen, or a phone on its
-// side, has the page's own one-column layout (page.css), which ignores the scale.
+// up to fill a touch screen (a large tablet). A narrower screen, or a touch
+// screen where the scaled window's targets would be under 44 px, has the
+// page's own one-column layout (page.css), which ignores the scale.
 // Only a touch screen is measured: a mouse screen keeps the scale of 1 that
 // the style starts with, without laying the page out early to read its width.
 function fitToScreen() {
