@@ -31,13 +31,18 @@ function(kelvaro_gzip source name out_var)
   set(${out_var} ${copy}.gz PARENT_SCOPE)
 endfunction()
 
-# Installs a roff manual page, e.g. kelvaro.1, into the section its name ends in.
+# Installs a roff manual page, e.g. kelvaro.1, into the section its name ends
+# in, as part of the install component given (the package that carries it).
 function(kelvaro_install_man_page page)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT Unspecified)
+  endif()
   get_filename_component(name ${page} NAME)
   string(REGEX MATCH "[1-9]$" section "${name}")
   if(NOT section)
     message(FATAL_ERROR "${page}: a manual page's name ends in its section")
   endif()
   kelvaro_gzip(${page} ${name} compressed)
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${arg_COMPONENT})
 endfunction()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Checks that the package and the web page are reproducible: builds them twice
+# Checks that the packages and the web page are reproducible: builds them twice
 # from the same commit with scripts/package.sh, in two fresh clones in
 # different folders, the second later and under another time zone, locale,
-# umask and HOME, and compares the .deb, kelvaro.html and every file of the
+# umask and HOME, and compares the three .deb, kelvaro.html and every file of the
 # hosted folder byte for byte. Prints the SHA-256 of each from both builds;
 # on a difference, what differs (diffoscope's report when diffoscope is
 # installed, else the archives' listings and the differing files).
@@ -47,7 +47,7 @@ build b "$b" 002 TZ=JST-9 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=ja
 
 # The artefacts, as paths relative to each build's folder.
 artefacts() {
-  (cd "$1" && { ls build/app/kelvaro_*.deb; echo build/web/kelvaro.html; find build/web/site -type f; } | LC_ALL=C sort)
+  (cd "$1" && { ls build/app/kelvaro*.deb; echo build/web/kelvaro.html; find build/web/site -type f; } | LC_ALL=C sort)
 }
 list_a=$(artefacts "$a")
 list_b=$(artefacts "$b")

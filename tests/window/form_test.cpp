@@ -133,6 +133,8 @@ void FormTest::window() {
     QCOMPARE(form->objectName(), QStringLiteral("Form1"));
     QCOMPARE(form->windowTitle(), QStringLiteral("Kelvaro"));
     QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Kelvaro"));
+    // The desktop entry the window belongs to, for the desktop to find its name and icon.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kelvaro.kelvaro"));
     QCOMPARE(form->size(), QSize(442, 249));
     QCOMPARE(form->minimumSize(), QSize(442, 249));
     QCOMPARE(form->maximumSize(), QSize(442, 249));
