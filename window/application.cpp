@@ -46,8 +46,8 @@ QIcon AppIcon() {
 KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Kelvaro"));
     setApplicationDisplayName(QStringLiteral("Kelvaro"));
-    setApplicationVersion(QStringLiteral(KELVARO_VERSION));           // the project's, as the window shows it
-    setDesktopFileName(QStringLiteral("io.github.kelvaro.kelvaro"));  // the installed desktop entry's name
+    setApplicationVersion(QStringLiteral(KELVARO_VERSION));  // the project's, as the window shows it
+    setDesktopFileName(QStringLiteral("io.github.kelvaro.kelvaro"));
     setWindowIcon(AppIcon());
     InstallTranslations(*this);  // before any window takes its texts
     UseHintTimings();
