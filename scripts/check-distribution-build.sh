@@ -56,7 +56,7 @@ mirror=${mirror:-http://deb.debian.org/debian}
 work=$(mktemp -d /var/tmp/kelvaro-distbuild.XXXXXX)
 chroot_dir=$work/root
 cleanup() {
-  for m in "$chroot_dir/var/cache/apt/archives" "$chroot_dir/proc" "$chroot_dir/dev/pts"; do
+  for m in "$chroot_dir/var/cache/apt/archives" "$chroot_dir/proc" "$chroot_dir/dev/pts" "$chroot_dir/dev/shm"; do
     mountpoint -q "$m" 2>/dev/null && umount -l "$m"
   done
   rm -rf --one-file-system "$work"
@@ -74,7 +74,13 @@ if [ ! -d "$cache/base" ]; then
 fi
 cp -a "$cache/base" "$chroot_dir"
 cp /etc/resolv.conf "$chroot_dir/etc/resolv.conf"
+# What a package build's chroot has mounted (as sbuild and pbuilder do):
+# /proc, pseudo-terminals of its own (kelvaro-cli's terminal tests), /dev/shm.
 mount -t proc proc "$chroot_dir/proc"
+mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$chroot_dir/dev/pts"
+ln -sf pts/ptmx "$chroot_dir/dev/ptmx"
+mkdir -p "$chroot_dir/dev/shm"
+mount -t tmpfs -o mode=1777 tmpfs "$chroot_dir/dev/shm"
 mount --bind "$cache/archives" "$chroot_dir/var/cache/apt/archives"
 in_chroot() { chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8 "$@"; }
 in_chroot apt-get update -qq >"$work/apt-update.log" 2>&1 || { cat "$work/apt-update.log"; die "apt-get update failed in the chroot"; }
@@ -121,6 +127,7 @@ chown 4711:4711 "$chroot_dir/build"
 cat >"$chroot_dir/build/run.sh" <<EOF
 set -e
 cd /build
+echo "builder: uid \$(id -u), HOME=\$HOME (\$([ -e "\$HOME" ] && echo exists || echo does not exist)), network interfaces: \$(tail -n +3 /proc/net/dev | cut -d: -f1 | tr -d ' ' | tr '\n' ' ')"
 tar -xJf $name.tar.xz
 # The compiler flags a Debian package build has in its environment.
 eval "\$(dpkg-buildflags --export=sh)"
