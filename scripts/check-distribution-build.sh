@@ -176,8 +176,14 @@ skipped = [r for r in results if "Skipped" in r[2] or "Not Run" in r[2]]
 failed = [r for r in results if r not in passed and r not in skipped]
 print(f"Tests: {len(results)} run, {len(passed)} passed, {len(failed)} failed, {len(skipped)} skipped")
 def reason(number):
-    lines = [l for l in output.get(number, []) if l.strip() and not l.startswith(("Test command:", "Working Directory:", "Environment variables:", "Test timeout", " "))]
-    return lines[-1][:160] if lines else "(no output)"
+    lines = [l for l in output.get(number, []) if l.strip() and not l.startswith(("Test command:", "Working Directory:", "Environment variables:", "Test timeout"))]
+    missing = sorted({m.group(1) for l in lines for m in [re.search(r"(\S+): command not found", l)] if m})
+    if missing:
+        return "commands not found: " + ", ".join(missing)
+    first = next((l.strip() for l in lines if re.search(r"not available|No such|AssertionError", l)), None) or \
+        next((l for l in lines if re.match(r"(FAIL:|FAIL! |.*\bError\b)", l)), None)
+    last = lines[-1] if lines else "(no output)"
+    return (f"{first} ... {last}" if first and first != last else last)[:200]
 for title, group in (("Skipped", skipped), ("Failed", failed)):
     for number, name, outcome in group:
         print(f"  {title}: {name} ({outcome}): {reason(number)}")
