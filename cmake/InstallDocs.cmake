@@ -36,8 +36,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/ManPage.cmake)
 # Installs a roff manual page, e.g. kelvaro.1 (from kelvaro.1.in), into the
 # section its name ends in, written for the install's prefix when installing
 # (cmake/ManPage.cmake). The build's own copy, for the default prefix, is
-# <current build folder>/<page>.
+# <current build folder>/<page>. It is part of the install component given (the
+# package that carries it).
 function(kelvaro_install_man_page page)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "COMPONENT" "")
+  if(NOT arg_COMPONENT)
+    set(arg_COMPONENT Unspecified)
+  endif()
   get_filename_component(name ${page} NAME)
   string(REGEX MATCH "[1-9]$" section "${name}")
   if(NOT section)
@@ -66,5 +71,5 @@ function(kelvaro_install_man_page page)
       set(mandir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}\")
     endif()
     file(INSTALL DESTINATION \"\${mandir}/man${section}\" TYPE FILE FILES \"${staged}.gz\")
-  ")
+  " COMPONENT ${arg_COMPONENT})
 endfunction()

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs a configured and built tree into a scratch folder inside it and
 # checks what lands there: the programs with their manual pages, the desktop
-# entry, the icons, the AppStream metadata, the copyright file and the
-# changelog, each also run through its validator, and that all of them carry
-# the project's version.
+# entry and the icons (named after the application's id), the AppStream
+# metadata, the copyright file and the changelog (or NEWS instead, when
+# configured with KELVARO_INSTALL_DEBIAN_DOCS=OFF), each also run through its
+# validator, and that all of them carry the project's version.
 #   packaging/check-install.sh <build dir> <project version>
 set -uo pipefail
 
@@ -28,7 +29,7 @@ else
 fi
 
 bin=$prefix/bin/kelvaro
-desktop=$prefix/share/applications/kelvaro.desktop
+desktop=$prefix/share/applications/$app_id.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 doc=$prefix/share/doc/kelvaro
 
@@ -39,7 +40,7 @@ check "metainfo installed" test -f "$metainfo"
 # The icon at every size launchers and software centres ask for, and drawn.
 sizes="16 32 48 64 128 256"
 for size in $sizes; do
-  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/kelvaro.png
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
   if [ ! -f "$icon" ]; then
     fail "${size}x${size} icon installed"
     continue
@@ -47,7 +48,7 @@ for size in $sizes; do
   actual=$(identify -format '%m %wx%h' "$icon" 2>&1)
   check "${size}x${size} icon is a ${size}x${size} PNG (is: $actual)" test "$actual" = "PNG ${size}x${size}"
 done
-svg=$prefix/share/icons/hicolor/scalable/apps/kelvaro.svg
+svg=$prefix/share/icons/hicolor/scalable/apps/$app_id.svg
 check "scalable icon is an SVG drawing" grep -q '<svg' "$svg"
 if rsvg-convert -w 64 -h 64 "$svg" >/dev/null; then pass "scalable icon renders"; else fail "scalable icon renders"; fi
 
@@ -80,18 +81,32 @@ for program in "${programs[@]}"; do
   check "man1/$program.1.gz names no folder of another prefix" bash -c '! zgrep -E "/usr/(local/)?share" "$0"' "$page"
 done
 
-# The copyright file in the machine-readable format, with the licence of LICENSE.
-check "copyright file installed" test -f "$doc/copyright"
-check "copyright file is machine-readable (DEP-5)" \
-  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
-license_terms=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | sed 's/^$/./')
-copyright_terms=$(sed -n '/^ Permission is hereby granted/,$p' "$doc/copyright" | sed 's/^ //')
-check "copyright file carries the terms of LICENSE" test "$license_terms" = "$copyright_terms"
+# The Debian-format documents, or the plain NEWS in their place.
+debian_docs=$(sed -n 's/^KELVARO_INSTALL_DEBIAN_DOCS:BOOL=//p' "$build/CMakeCache.txt")
+if [ "$debian_docs" = OFF ]; then
+  doc_files=(NEWS README)
+  check "NEWS installed as in the sources" cmp -s "$source_dir/NEWS" "$doc/NEWS"
+else
+  doc_files=(copyright changelog.gz README)
+  # The copyright file in the machine-readable format, with the licence of
+  # LICENSE in its Expat paragraph.
+  check "copyright file installed" test -f "$doc/copyright"
+  check "copyright file is machine-readable (DEP-5)" \
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright"
+  license_terms=$(sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | sed 's/^$/./')
+  copyright_terms=$(sed -n '/^License: Expat$/,/^$/p' "$doc/copyright" | sed -n '/^ Permission is hereby granted/,/^$/p' |
+    sed '/^$/d; s/^ //')
+  check "copyright file carries the terms of LICENSE" test "$license_terms" = "$copyright_terms"
+  check "copyright file names what the web page's engine statically holds" \
+    grep -q "emscripten's emmalloc" "$doc/copyright"
+fi
 
 # One version everywhere, as configured from the project's: the window's label,
 # the changelog's latest entry and the metadata's latest release.
 check "the window shows \"Version $version\"" grep -q "<string>Version $version</string>" "$build/window/Main.ui"
-if [ -f "$doc/changelog.gz" ]; then
+if [ "$debian_docs" = OFF ]; then
+  check "changelog.gz not installed" test ! -e "$doc/changelog.gz"
+elif [ -f "$doc/changelog.gz" ]; then
   entry=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version 2>&1)
   check "changelog's latest entry is version $version (is: $entry)" test "$entry" = "$version"
 else
@@ -121,11 +136,11 @@ if [ -n "$web_dir" ]; then
 fi
 
 # Nothing else is installed: every file is listed here.
-expected=$( (printf '%s\n' share/applications/kelvaro.desktop \
-  share/icons/hicolor/scalable/apps/kelvaro.svg \
-  share/doc/kelvaro/copyright share/doc/kelvaro/changelog.gz share/doc/kelvaro/README \
+expected=$( (printf '%s\n' "share/applications/$app_id.desktop" \
+  "share/icons/hicolor/scalable/apps/$app_id.svg" \
   "share/metainfo/$app_id.metainfo.xml"
-  for size in $sizes; do echo "share/icons/hicolor/${size}x${size}/apps/kelvaro.png"; done
+  for f in "${doc_files[@]}"; do echo "share/doc/kelvaro/$f"; done
+  for size in $sizes; do echo "share/icons/hicolor/${size}x${size}/apps/$app_id.png"; done
   for program in "${programs[@]}"; do echo "bin/$program"; echo "share/man/man1/$program.1.gz"; done
   for f in "${web_files[@]}"; do echo "share/kelvaro/web/$f"; done) | sort)
 actual=$(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort)
@@ -147,7 +162,7 @@ if [ -f "$desktop" ]; then
     fail "desktop-file-validate"
   fi
   check "desktop entry runs kelvaro" grep -qx 'Exec=kelvaro' "$desktop"
-  check "desktop entry uses the kelvaro icon" grep -qx 'Icon=kelvaro' "$desktop"
+  check "desktop entry uses the icon named after $app_id" grep -qx "Icon=$app_id" "$desktop"
   check "desktop entry has search keywords" grep -qE '^Keywords=.+;$' "$desktop"
   for key in Name Comment Keywords; do
     check "desktop entry has $key[ja]" grep -qE "^$key\\[ja\\]=.+" "$desktop"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Makes the Debian package of a configured and built tree with CPack and
-# checks it as a distribution would: lintian (pedantic, informational tags
-# too) reports nothing that is not overridden with a reason, `appstreamcli
-# compose` on the unpacked package builds the software-centre data with its
-# icon, and the control data names the project's version, the libraries and
-# fonts the program needs, and the Wayland platform plugin. The package is
-# made under umask 002 (many users' own), and every member must still have a
-# package's fixed mode and owner, and no time later than the sources'.
-#   packaging/check-package.sh <build dir> [<folder for the package>]
+# Makes the Debian packages of a configured and built tree with CPack (kelvaro,
+# the window; kelvaro-cli; kelvaro-web, the page, when the tree was given it)
+# and checks each as a distribution would: lintian (pedantic, informational
+# tags too) reports nothing that is not overridden with a reason; for the
+# window, `appstreamcli compose` on the unpacked package builds the
+# software-centre data with its icon; the control data names the project's
+# version, the libraries and fonts each program needs (for kelvaro-cli only
+# the C and C++ runtimes), and the window's recommends (the Wayland platform
+# plugin and the other two packages). The packages are made under umask 002
+# (many users' own), and every member must still have a package's fixed mode
+# and owner, and no time later than the sources'.
+#   packaging/check-package.sh <build dir> [<folder for the packages>]
 # The folder defaults to package-check inside the build dir.
 set -uo pipefail
 
-build=${1:?usage: check-package.sh <build dir> [<folder for the package>]}
+build=${1:?usage: check-package.sh <build dir> [<folder for the packages>]}
 build=$(cd "$build" && pwd)
 out=${2:-$build/package-check}
 mkdir -p "$out"
@@ -21,32 +24,40 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # shellcheck source=check-lib.sh
 . "$(dirname "$0")/check-lib.sh"
 
-rm -f "$out"/kelvaro_*.deb
+rm -f "$out"/kelvaro*.deb
 if (cd "$build" && umask 002 && cpack -B "$out") >"$out/cpack.log" 2>&1; then
-  pass "cpack made a package"
+  pass "cpack made the packages"
 else
   cat "$out/cpack.log"
-  fail "cpack made a package"
+  fail "cpack made the packages"
   finish
 fi
-debs=("$out"/kelvaro_*.deb)
-deb=${debs[0]}
-echo "Package: $deb"
-check "package file is named for version $version" test "$(basename "$deb")" = "kelvaro_${version}_$(dpkg --print-architecture).deb"
+arch=$(dpkg --print-architecture)
+web_dir=$(sed -n 's/^KELVARO_WEB_DIR:PATH=//p' "$build/CMakeCache.txt")
+packages=("kelvaro_${version}_$arch.deb" "kelvaro-cli_${version}_$arch.deb")
+[ -n "$web_dir" ] && packages+=("kelvaro-web_${version}_all.deb")
+made=$(cd "$out" && ls kelvaro*.deb 2>/dev/null | LC_ALL=C sort)
+check "the packages made are ${packages[*]} (are: $(echo $made))" \
+  test "$made" = "$(printf '%s\n' "${packages[@]}" | LC_ALL=C sort)"
 
-# lintian: every tag of every level, pedantic ones included, must be absent
-# or overridden. Overridden tags are listed with their reasons.
-report=$(lintian --pedantic --display-info --show-overrides --fail-on none "$deb" 2>&1); rc=$?
-echo "$report"
-tags=$(grep -E '^[EWIPX]: ' <<<"$report")
-check "lintian --pedantic --display-info reports no tag that is not overridden" test $rc -eq 0 -a -z "$tags"
-
-# Modes, owners and times of the archive's members, of the control and data
-# archives' files and folders: folders and programs rwxr-xr-x, other files
-# rw-r--r--, all root's, none later than SOURCE_DATE_EPOCH (the commit's time
-# when unset).
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$(dirname "$0")" log -1 --format=%ct 2>/dev/null)}
-report=$(python3 - "$deb" "${epoch:-}" <<'EOF'
+for name in "${packages[@]}"; do
+  deb=$out/$name
+  package=${name%%_*}
+  [ -f "$deb" ] || continue
+  echo "== $deb"
+  # lintian: every tag of every level, pedantic ones included, must be
+  # absent or overridden. Overridden tags are listed with their reasons.
+  report=$(lintian --pedantic --display-info --show-overrides --fail-on none "$deb" 2>&1); rc=$?
+  echo "$report"
+  tags=$(grep -E '^[EWIPX]: ' <<<"$report")
+  check "$package: lintian --pedantic --display-info reports no tag that is not overridden" test $rc -eq 0 -a -z "$tags"
+
+  # Modes, owners and times of the archive's members, of the control and data
+  # archives' files and folders: folders and programs rwxr-xr-x, other files
+  # rw-r--r--, all root's, none later than SOURCE_DATE_EPOCH (the commit's
+  # time when unset).
+  report=$(python3 - "$deb" "${epoch:-}" <<'EOF'
 import io, sys, tarfile
 deb, epoch = sys.argv[1], int(sys.argv[2]) if sys.argv[2] else None
 data = open(deb, "rb").read()
@@ -74,11 +85,21 @@ while pos < len(data):
                 problems.append(f"{where}: time {member.mtime} after {epoch}")
 print("\n".join(problems))
 EOF
-)
-[ -n "$report" ] && echo "$report"
-check "every member has a fixed mode, root as owner and no time after ${epoch:-(unknown)}" test -z "$report"
+  )
+  [ -n "$report" ] && echo "$report"
+  check "$package: every member has a fixed mode, root as owner and no time after ${epoch:-(unknown)}" test -z "$report"
+  check "$package: Version is $version" test "$(dpkg-deb --field "$deb" Version)" = "$version"
+  placeholders=$(dpkg-deb --field "$deb" | grep -E '\.example\.(org|com|net)')
+  check "$package: no placeholder (example.org) address in the control data" test -z "$placeholders"
+  contents=$(dpkg-deb -c "$deb")
+  for file in copyright changelog.gz; do
+    check "$package: has its own $file" grep -qE " \./usr/share/doc/$package/$file\$" <<<"$contents"
+  done
+done
 
-# appstreamcli compose, as a distribution's archive does for software centres.
+# The window: appstreamcli compose, as a distribution's archive does for
+# software centres; its dependencies and recommends.
+deb=$out/${packages[0]}
 unpacked=$out/unpacked
 result=$out/compose
 rm -rf "$unpacked" "$result"
@@ -102,20 +123,49 @@ check "composed data has the icon at 64x64" \
 check "composed data has the icon at 128x128" \
   grep -q '<icon type="cached" width="128" height="128">' <<<"$catalog"
 
-# The control data.
-check "Version is $version" test "$(dpkg-deb --field "$deb" Version)" = "$version"
-# The commit it was built from, as git (or a tarball's .commit) names it, so
-# that anyone can rebuild it and compare (scripts/check-artefact.sh).
+# The control data of every package: the version, and the commit it was
+# built from, as git (or a tarball's .commit) names it, so that anyone can
+# rebuild it and compare (scripts/check-artefact.sh).
 commit=$(cmake -DKELVARO_SOURCE_DIR="$(dirname "$0")/.." -P "$(dirname "$0")/../cmake/Commit.cmake")
-check "Description names commit $commit" grep -qxF " Built from commit $commit." \
-  <<<"$(dpkg-deb --field "$deb" Description)"
-depends=$(dpkg-deb --field "$deb" Depends)
-echo "Depends: $depends"
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-ipafont-gothic fonts-liberation2; do
-  check "Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
+for package in "${packages[@]}"; do
+  [ -f "$out/$package" ] || continue
+  check "$package: Version is $version" test "$(dpkg-deb --field "$out/$package" Version)" = "$version"
+  check "$package: Description names commit $commit" grep -qxF " Built from commit $commit." \
+    <<<"$(dpkg-deb --field "$out/$package" Description)"
 done
-check "Recommends qt6-wayland" grep -qE '(^|, )qt6-wayland( |,|$)' <<<"$(dpkg-deb --field "$deb" Recommends)"
-placeholders=$(dpkg-deb --field "$deb" | grep -E '\.example\.(org|com|net)')
-check "no placeholder (example.org) address in the control data" test -z "$placeholders"
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "kelvaro Depends: $depends"
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-ipafont-gothic fonts-liberation2; do
+  check "kelvaro Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
+done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+echo "kelvaro Recommends: $recommends"
+wanted=(qt6-wayland "kelvaro-cli (= $version)")
+[ -n "$web_dir" ] && wanted+=("kelvaro-web (= $version)")
+for needed in "${wanted[@]}"; do
+  check "kelvaro Recommends $needed" grep -qF -- "$needed" <<<"$recommends"
+done
+
+# kelvaro-cli: the C and C++ runtimes and nothing else (no Qt, X or fonts).
+deb=$out/${packages[1]}
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "kelvaro-cli Depends: $depends"
+names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+for needed in libc6 libstdc++6 libgcc-s1; do
+  check "kelvaro-cli Depends names $needed" grep -qxF "$needed" <<<"$names"
+done
+others=$(grep -vxE 'libc6|libstdc\+\+6|libgcc-s1' <<<"$names")
+check "kelvaro-cli depends on nothing else${others:+ (does: $others)}" test -z "$others"
+check "kelvaro-cli recommends nothing" test -z "$(dpkg-deb --field "$deb" Recommends)"
+check "kelvaro-cli holds no desktop entry, icon or web page" \
+  test -z "$(dpkg-deb -c "$deb" | grep -E 'applications/|icons/|kelvaro/web')"
+
+# kelvaro-web: the page alone, the same on every architecture.
+if [ -n "$web_dir" ]; then
+  deb=$out/${packages[2]}
+  check "kelvaro-web is Architecture: all" test "$(dpkg-deb --field "$deb" Architecture)" = all
+  check "kelvaro-web depends on nothing" test -z "$(dpkg-deb --field "$deb" Depends)"
+  check "kelvaro-web holds kelvaro.html" grep -q '/usr/share/kelvaro/web/kelvaro.html$' <<<"$(dpkg-deb -c "$deb")"
+fi
 
 finish

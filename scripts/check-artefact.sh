@@ -4,7 +4,7 @@
 # commit out, builds it as scripts/package.sh does, and compares the two
 # files' SHA-256.
 #   scripts/check-artefact.sh <file> [<repository>]
-# <file>: a kelvaro_*.deb (the commit is in its description), the page
+# <file>: one of the packages, kelvaro*.deb (the commit is in its description), the page
 # kelvaro.html or a hosted copy's index.html (in its kelvaro-commit meta
 # element). <repository>: what to clone, default the one this script is in.
 # A page needs only the page's build (scripts/build-web.sh), a package the

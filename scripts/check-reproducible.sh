@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Checks that the package and the web page are reproducible: builds them three
+# Checks that the packages and the web page are reproducible: builds them three
 # times from the same commit with scripts/package.sh, in fresh clones in
 # different folders: the second later and under another time zone, locale,
 # umask and HOME, by scripts/check-artefact.sh from the first's package (the
 # README's check of a package one was given), the third after scripts/run.sh
 # built the program there first (as a user who followed the README in order;
-# run without a display, so that it builds and then ends without a window). Compares the .deb,
-# kelvaro.html and every file of the hosted folder byte for byte, and checks
-# that each names the commit. Prints the SHA-256 of each from every build; on
+# run without a display, so that it builds and then ends without a window).
+# Compares the three .deb, kelvaro.html and every file of the hosted folder
+# byte for byte, and checks that each names the commit. Prints the SHA-256 of each from every build; on
 # a difference, what differs (diffoscope's report when diffoscope is
 # installed, else the archives' listings and the differing files).
 # Slow (three whole package builds, without ccache); run it when the
@@ -81,7 +81,7 @@ build c "$c" 022 run.sh TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
 
 # The artefacts, as paths relative to each build's folder.
 artefacts() {
-  (cd "$1" && { ls build/app/kelvaro_*.deb; echo build/web/kelvaro.html; find build/web/site -type f; } | LC_ALL=C sort)
+  (cd "$1" && { ls build/app/kelvaro*.deb; echo build/web/kelvaro.html; find build/web/site -type f; } | LC_ALL=C sort)
 }
 list_a=$(artefacts "$a")
 list_b=$(artefacts "$b")

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the web page and the program alone (the `app` preset: no tests, no
-# benchmarks) and makes the Debian package with CPack (build/app/kelvaro_*.deb),
-# then checks it as a distribution would: lintian clean, software-centre data
-# with its icon, the dependencies, and the hardening of every installed
-# program. Prints the control data and file list.
+# benchmarks) and makes the three Debian packages with CPack
+# (build/app/kelvaro_*.deb, the window; kelvaro-cli_*.deb; kelvaro-web_*_all.deb,
+# the page), then checks them as a distribution would: lintian clean,
+# software-centre data with its icon, the dependencies, and the hardening of
+# every installed program. Prints each one's control data and file list.
 #
-# The same commit gives the same package, byte for byte, in any folder, at any
+# The same commit gives the same packages, byte for byte, in any folder, at any
 # time, under any time zone, locale and umask: its dates are SOURCE_DATE_EPOCH,
 # the commit's time unless set (scripts/check-reproducible.sh checks this).
 set -euo pipefail
@@ -28,12 +29,12 @@ cmake --build --preset app
 bash packaging/check-hardening.sh build/app Release
 bash packaging/check-package.sh build/app
 
-rm -f build/app/kelvaro_*.deb
-cp build/app/package-check/kelvaro_*.deb build/app/
-debs=(build/app/kelvaro_*.deb)
-deb=${debs[0]}
-echo
-echo "Package: $deb"
-dpkg-deb --info "$deb"
-echo
-dpkg-deb --contents "$deb"
+rm -f build/app/kelvaro*.deb
+cp build/app/package-check/kelvaro*.deb build/app/
+for deb in build/app/kelvaro*.deb; do
+  echo
+  echo "Package: $deb"
+  dpkg-deb --info "$deb"
+  echo
+  dpkg-deb --contents "$deb"
+done

@@ -47,6 +47,7 @@ KelvaroApplication::KelvaroApplication(int& argc, char** argv) : QApplication(ar
     setApplicationName(QStringLiteral("Kelvaro"));
     setApplicationDisplayName(QStringLiteral("Kelvaro"));
     setApplicationVersion(QStringLiteral(KELVARO_VERSION));  // the project's, as the window shows it
+    setDesktopFileName(QStringLiteral("io.github.kelvaro.kelvaro"));
     setWindowIcon(AppIcon());
     InstallTranslations(*this);  // before any window takes its texts
     UseHintTimings();

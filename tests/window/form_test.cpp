@@ -148,6 +148,8 @@ void FormTest::window() {
     QCOMPARE(form->objectName(), QStringLiteral("Form1"));
     QCOMPARE(form->windowTitle(), QStringLiteral("Kelvaro"));
     QCOMPARE(QApplication::applicationDisplayName(), QStringLiteral("Kelvaro"));
+    // The desktop entry the window belongs to, for the desktop to find its name and icon.
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.kelvaro.kelvaro"));
     QCOMPARE(form->size(), DesignClientSize());
     QCOMPARE(form->minimumSize(), DesignClientSize());
     QCOMPARE(form->maximumSize(), DesignClientSize());
