@@ -42,9 +42,8 @@ BENCHMARK(BM_MakeImagePwd)->Arg(8)->Arg(16)->ComputeStatistics("min", Fastest);
 // locals, the password drawn into a fixed buffer. It reads both numbers with
 // the engine's own parser, which is part of the work. Kept out of line, so
 // that the pool's size stays a run-time value as it is for the engine.
-[[gnu::noinline]] kelvaro::ImagePwdResult ReferenceImagePwd(bool upper, bool lower, bool digits,
-                                                            std::string_view keyword1, std::string_view keyword2,
-                                                            std::string_view lengthText) {
+[[gnu::noipa]] kelvaro::ImagePwdResult ReferenceImagePwd(bool upper, bool lower, bool digits, std::string_view keyword1,
+                                                         std::string_view keyword2, std::string_view lengthText) {
     std::array<char, 62> pool;
     std::size_t n = 0;
     const auto take = [&](char first, char last) {

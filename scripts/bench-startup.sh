@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Start-up benchmark: Kelvaro against qt_floor, an empty Qt window of the same
-# size, and against the same window with one line of Japanese text. For each run it measures the wall time from launch until the window is
-# viewable and the peak resident memory (VmHWM) 300 ms later, then stops the
-# program. Runs alternate between the two programs; medians are printed as a
-# Markdown table at the end.
+# size, and against the same window with one line of Japanese text. For each
+# run it measures the wall time from launch until the first frame is drawn
+# into the window (the figure to compare: a window is shown when it is
+# drawn, and a bare window is drawn before the window manager makes it
+# viewable, Kelvaro after), until the window is viewable, and the peak
+# resident memory (VmHWM) 300 ms later, then stops the program. Runs
+# alternate between the programs; medians are printed as a Markdown table at
+# the end.
 #   scripts/bench-startup.sh [runs]        runs of each program, default 20
 # Builds the release preset first (KELVARO_BENCH_NO_BUILD=1 skips that), then
 # runs itself again inside a private X server with a window manager.
@@ -86,6 +90,7 @@ echo "Start-up, $runs runs of each, alternating; medians. Raw runs: $out/"
 echo
 echo "| measure | kelvaro | qt_floor | kelvaro / floor | qt_floor text | kelvaro / floor text |"
 echo "|---|---:|---:|---:|---:|---:|"
+row "launch to the first frame drawn into the window (ms)" frame_ms 1 1
 row "launch to window viewable (ms)" map_ms 1 1
 row "peak resident memory, VmHWM ${settle_ms} ms after (MiB)" hwm_kib 1024 1
 row "VmHWM when viewable (MiB)" hwm_mapped_kib 1024 1

@@ -9,11 +9,12 @@
 #  - the time of one keystroke after a 1 MB paste into Keyword1 against the
 #    same on a fresh page (target: at most 1.2 times);
 #  - the engine's time per image password in the page against the native
-#    engine doing the same work, as ratios: from the fields' texts (through
-#    the field rules, then the password; natively the field rules call iconv
-#    per character, the page looks a table up) and from the fields' bytes
-#    (the password alone; the page's figure includes the calls from
-#    JavaScript).
+#    engine doing the same work, as ratios (target: at most 8 times from the
+#    texts): from the fields' texts (through the field rules, then the
+#    password; natively the field rules call iconv per character, the page
+#    looks a table up) and from the fields' bytes (the password alone). The
+#    page's figures include what every call adds: zeroing the stack its work
+#    used and reading the result into JavaScript strings.
 #   scripts/bench-web.sh [runs]     navigations of each page, default 61 (in turns,
 #                                   medians: fewer move the ratio by a tenth)
 # Builds the page first (KELVARO_BENCH_NO_BUILD=1 skips that).
@@ -55,7 +56,7 @@ print(f"| one keystroke after a 1 MB paste | {b['keyAfterPaste'] * 1000:.1f} µs
 print(f"| ratio after paste / fresh | {b['keyAfterPaste'] / b['keyFresh']:.2f} | at most 1.2 |")
 print(f"| image password in the page (engine.imagePassword) | {b['engineNs'] / 1000:.2f} µs | |")
 print(f"| image password, native engine (field rules + MakeImagePwd) | {native / 1000:.2f} µs | |")
-print(f"| ratio page / native | {b['engineNs'] / native:.2f} | |")
+print(f"| ratio page / native | {b['engineNs'] / native:.2f} | at most 8 |")
 print(f"| image password from the fields' bytes, in the page | {b['bytesNs'] / 1000:.2f} µs | |")
 print(f"| image password from the fields' bytes, native (MakeImagePwd) | {native_bytes / 1000:.3f} µs | |")
 print(f"| ratio page / native | {b['bytesNs'] / native_bytes:.1f} | |")

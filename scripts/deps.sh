@@ -37,8 +37,9 @@ if [ "$group" = package ]; then
 fi
 if [ "$group" = test ]; then
   packages+=(
-    # engine tests and benchmarks; the start-up probe reads X directly
-    googletest libgtest-dev libbenchmark-dev libx11-dev
+    # engine tests and benchmarks; the start-up probe reads X directly and
+    # records the programs' drawing (libXtst's RECORD)
+    googletest libgtest-dev libbenchmark-dev libx11-dev libxtst-dev
     # the X test bench: server, window manager, keyboard, clipboard, screenshots
     xvfb xauth openbox xdotool xclip x11-xserver-utils x11-utils imagemagick
     # sanitizers and fuzzing (clang with its runtime), install checks, packaging

@@ -42,4 +42,12 @@ constexpr int kStopNul = 2;
 constexpr int kStopNoCode = 3;
 constexpr int kStopTooLong = 4;
 
+// After every call the module zeroes this many bytes of stack below the
+// export's frame, the most any export's work uses with room to spare (the
+// deepest measured is about 500), and checks the band below them: a band
+// that is not all zeros means a call went deeper, and the whole stack is
+// zeroed. tests/web/stack-check.mjs fails when a call reaches past them.
+constexpr int kWorkStackBytes = 2048;
+constexpr int kStackGuardBytes = 256;
+
 }  // namespace kelvaro::web

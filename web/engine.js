@@ -45,7 +45,13 @@ async function loadKelvaroEngine() {
   x._initialize();
 
   const view = (at, n) => new Uint8Array(x.memory.buffer, at, n);
-  const ascii = b => String.fromCharCode(...b);
+  // A short ASCII text from bytes; a spread of the bytes into fromCharCode
+  // costs more than the password it reads.
+  const ascii = b => {
+    let text = '';
+    for (let i = 0; i < b.length; i++) text += String.fromCharCode(b[i]);
+    return text;
+  };
   function put(text) {
     const at = x.kelvaro_text(text.length);
     if (!at) throw new Error('out of memory');

@@ -111,14 +111,26 @@ void ZeroFill(void* p, std::size_t n) {
     __asm__ __volatile__("" : : "r"(p) : "memory");
 }
 
-// Zeroes the stack from the caller's stack pointer down to the stack's
-// end: every frame the work below the caller used. The stack is small
-// (TOTAL_STACK), so all of it costs little, and nothing need be known of
-// how deep the work went.
+constexpr std::uintptr_t kWorkStackBytes = abi::kWorkStackBytes;
+constexpr std::uintptr_t kStackGuardBytes = abi::kStackGuardBytes;
+static_assert(kWorkStackBytes % 16 == 0 && kStackGuardBytes % 16 == 0);
+
+// Zeroes the stack the work below the caller used. Every call leaves the
+// stack below its wipe all zeros (the module's memory starts so), so a
+// guard band under the wiped part that is not all zeros means some work went
+// deeper, and then the rest of the stack is wiped as well.
 [[gnu::noinline]] void WipeStackBelow() {
     const std::uintptr_t end = emscripten_stack_get_end();
-    const std::uintptr_t current = emscripten_stack_get_current();
-    ZeroFill(reinterpret_cast<void*>(end), current - end);
+    const std::uintptr_t current = emscripten_stack_get_current();  // 16-byte aligned, as is the end
+    const std::uintptr_t from = current - end > kWorkStackBytes ? current - kWorkStackBytes : end;
+    ZeroFill(reinterpret_cast<void*>(from), current - from);
+    const std::uintptr_t guard = from - end > kStackGuardBytes ? from - kStackGuardBytes : end;
+    std::uint64_t seen = 0;
+    for (auto* word = reinterpret_cast<const std::uint64_t*>(guard);
+         word < reinterpret_cast<const std::uint64_t*>(from); ++word)
+        seen |= *word;
+    if (seen != 0)
+        ZeroFill(reinterpret_cast<void*>(end), from - end);
 }
 
 // Runs an export's work in a frame of its own, then wipes that frame and

@@ -1,6 +1,7 @@
 #include "kelvaro/settings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kelvaro {
 namespace {
@@ -50,24 +51,26 @@ std::optional<std::int32_t> ReadDecimal(std::string_view digits, bool negative) 
 }  // namespace
 
 CharPoolResult MakeCharPool(bool upper, bool lower, bool digits) {
+    static constexpr std::string_view kUpper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static constexpr std::string_view kLower = "abcdefghijklmnopqrstuvwxyz";
+    static constexpr std::string_view kDigits = "0123456789";
     CharPoolResult result{CharPool(), digits};
-    // The count stays in a local: a store through the char array could alias
-    // the size member, and the compiler would reload and store it for every
-    // character.
-    int size = 0;
-    const auto append = [&](char first, char last) {
-        for (char c = first; c <= last; ++c)
-            result.pool.chars_[static_cast<std::size_t>(size++)] = c;
+    // Whole classes copied in: a character loop is not unrolled at the web
+    // page's size-first optimisation, and costs there more than the password.
+    std::size_t size = 0;
+    const auto append = [&](std::string_view chars) {
+        std::memcpy(result.pool.chars_.data() + size, chars.data(), chars.size());
+        size += chars.size();
     };
     if (upper)
-        append('A', 'Z');
+        append(kUpper);
     if (lower)
-        append('a', 'z');
+        append(kLower);
     if (digits || size == 0) {
-        append('0', '9');
+        append(kDigits);
         result.digits = true;
     }
-    result.pool.size_ = size;
+    result.pool.size_ = static_cast<int>(size);
     return result;
 }
 
