@@ -6,7 +6,7 @@
 # window, `appstreamcli compose` on the unpacked package builds the
 # software-centre data with its icon; the control data names the project's
 # version, the libraries and fonts each program needs (for kelvaro-cli only
-# the C and C++ runtimes), and the window's recommends (the Wayland platform
+# the C library), and the window's recommends (the Wayland platform
 # plugin and the other two packages). The packages are made under umask 002
 # (many users' own), and every member must still have a package's fixed mode
 # and owner, and no time later than the sources'.
@@ -146,15 +146,14 @@ for needed in "${wanted[@]}"; do
   check "kelvaro Recommends $needed" grep -qF -- "$needed" <<<"$recommends"
 done
 
-# kelvaro-cli: the C and C++ runtimes and nothing else (no Qt, X or fonts).
+# kelvaro-cli: the C library and nothing else (no Qt, X or fonts).
 deb=$out/${packages[1]}
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "kelvaro-cli Depends: $depends"
 names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
-for needed in libc6 libstdc++6 libgcc-s1; do
-  check "kelvaro-cli Depends names $needed" grep -qxF "$needed" <<<"$names"
-done
-others=$(grep -vxE 'libc6|libstdc\+\+6|libgcc-s1' <<<"$names")
+# (the C++ runtime is linked in: docs/building.md)
+check "kelvaro-cli Depends names libc6" grep -qxF libc6 <<<"$names"
+others=$(grep -vxE 'libc6' <<<"$names")
 check "kelvaro-cli depends on nothing else${others:+ (does: $others)}" test -z "$others"
 check "kelvaro-cli recommends nothing" test -z "$(dpkg-deb --field "$deb" Recommends)"
 check "kelvaro-cli holds no desktop entry, icon or web page" \
