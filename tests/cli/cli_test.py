@@ -411,6 +411,11 @@ class CommandLineTest(unittest.TestCase):
             ("UTF-8 past ASCII under the C locale", ["image", "--é"], {"LC_ALL": "C"},
              "kelvaro-cli: unknown option '--\\xC3\\xA9'"),
             ("UTF-8 past ASCII kept", ["image", "--é"], UTF8, "kelvaro-cli: unknown option '--é'"),
+            # A right-to-left override would show the rest of the line reversed.
+            ("bidirectional controls in an option", ["image", "--a\u202eb\u2066c"], UTF8,
+             "kelvaro-cli: unknown option '--a\\u202Eb\\u2066c'"),
+            ("a bidirectional control in the length text", ["image", "--length", "\u202e12"], UTF8,
+             'kelvaro-cli: the length text: character 1 has no code in code page 932: "\\u202E12"'),
             ("a 120 KB option", ["image", long_option], {},
              f"kelvaro-cli: unknown option '{long_option[:64]}... (120002 bytes)'"),
             ("a long length text", ["image", "--length", "\x1b[2J" + "b" * 1000], {},
@@ -425,6 +430,18 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(first.endswith(message) if "limit" in message else first == message, first[:300])
                 self.assertFalse(any(c < 32 and c != 10 for c in result.stderr), result.stderr[:300])
                 self.assertLess(len(result.stderr), 1000)
+
+    def test_a_missing_converter_is_named(self):
+        # A converter folder searched first whose code page 932 module is
+        # missing: the C library then has no CP932, while UTF-8 still converts.
+        with tempfile.TemporaryDirectory() as gconv:
+            with open(os.path.join(gconv, "gconv-modules"), "w") as f:
+                f.write("module CP932// INTERNAL MISSING 1\nmodule INTERNAL CP932// MISSING 1\n")
+            result = run(["image"], b"abc\n1\n", dict(UTF8, GCONV_PATH=gconv))
+        stderr = result.stderr.decode()
+        self.assertEqual((result.returncode, result.stdout), (1, b""), stderr)
+        self.assertEqual(stderr, f"kelvaro-cli: the C library cannot convert to code page 932 (CP932), the code of "
+                                 f"the fields' texts (GCONV_PATH '{gconv}' is searched for converters first)\n")
 
     def test_double_dash_ends_the_options(self):
         for args in (["image", "--"], ["image", "--no-digits", "--"], ["image", "--length", "--"]):
