@@ -539,6 +539,43 @@ class OutsideTextShownSafely(unittest.TestCase):
             os.rmdir(runtime)
 
 
+class WhatQtWrites(unittest.TestCase):
+    def test_without_xdg_runtime_dir_as_the_docs_say(self):
+        # Qt makes a runtime folder of its own in the temporary directory,
+        # and says so; docs/security.md tells the user the same.
+        import getpass
+        import stat
+        tmp = tempfile.mkdtemp()
+        env = {k: v for k, v in NO_DISPLAY.items() if k != "XDG_RUNTIME_DIR"}
+        env.update(TMPDIR=tmp, QT_LOGGING_RULES="qt.qpa.backingstore.debug=true")
+        program = subprocess.Popen([KELVARO, "-platform", "offscreen"], env=env, stderr=subprocess.PIPE, text=True)
+        try:
+            seen = []
+            for line in program.stderr:
+                seen.append(line)
+                if line.startswith("qt.qpa.backingstore"):
+                    break
+        finally:
+            program.send_signal(signal.SIGTERM)
+            program.wait(timeout=DEADLINE_S)
+            program.stderr.close()
+        folder = os.path.join(tmp, "runtime-" + getpass.getuser())
+        try:
+            self.assertIn(f"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '{folder}'\n", seen)
+            self.assertEqual(os.listdir(tmp), [os.path.basename(folder)])
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+            self.assertEqual(os.listdir(folder), [])
+        finally:
+            if os.path.isdir(folder):
+                os.rmdir(folder)
+            os.rmdir(tmp)
+        docs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "security.md")
+        with open(docs, encoding="utf-8") as f:
+            said = " ".join(f.read().split())
+        self.assertIn("\"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-USER'\") and creates "
+                      "that empty folder (mode 0700)", said)
+
+
 def wait_for_window(name):
     """The X window id of a visible window of that name, waiting for it to map.
     xdotool's own --sync has been seen to come back empty-handed once, so the
