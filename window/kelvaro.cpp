@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ constexpr const char* kNeeds =
 
 // Qt's messages while it starts its platform are held back: should the start
 // fail, its one line is all that is said.
+// Qt may report from its own threads (the X event reader) as it starts.
+std::mutex g_heldMutex;
 bool g_holding = false;
 std::vector<std::string> g_held;
 
@@ -52,6 +55,7 @@ void Show(const std::string& text) {
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
         const std::string text = qFormatLogMessage(type, context, message).toStdString();
+        const std::lock_guard<std::mutex> lock(g_heldMutex);
         if (g_holding)
             g_held.push_back(text);
         else
@@ -66,6 +70,7 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         first.chop(1);
     // What Qt said first names the cause; the fatal message only that it failed.
     std::string cause;
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
     if (!g_held.empty())
         cause = " (" + kelvaro::ShownText(g_held.front().substr(0, g_held.front().find('\n')), true) + ")";
     std::fprintf(stderr, "kelvaro: no window can open: %s%s. %s\n",
@@ -155,10 +160,13 @@ int main(int argc, char** argv) {
         const StartWatch watch(found.display);
         started.emplace(argc, argv);
     }
-    g_holding = false;
-    for (const std::string& message : g_held)
-        Show(message);
-    g_held.clear();
+    {
+        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        g_holding = false;
+        for (const std::string& message : g_held)
+            Show(message);
+        g_held.clear();
+    }
     qInstallMessageHandler(previous);
     kelvaro::KelvaroApplication& app = *started;
     // A failure at start-up is shown like any other; the program still ends with 0.
