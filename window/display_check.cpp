@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -162,11 +161,13 @@ XauthorityFault CheckXauthority(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {false, shown + ": " + std::strerror(errno)};
-    std::string bytes(static_cast<std::size_t>(kMaxXauthorityBytes) + 1, '\0');
+    // In pieces of 64 KiB (some files of /proc take reads of whole entries
+    // only), until the end or past the limit.
+    constexpr std::size_t kPiece = 1 << 16;
+    std::string bytes(static_cast<std::size_t>(kMaxXauthorityBytes) + kPiece, '\0');
     std::size_t got = 0;
-    while (got < bytes.size()) {
-        // In pieces of 64 KiB: some files of /proc take reads of whole entries only.
-        const ssize_t n = read(fd, bytes.data() + got, std::min<std::size_t>(bytes.size() - got, 1 << 16));
+    while (got <= static_cast<std::size_t>(kMaxXauthorityBytes)) {
+        const ssize_t n = read(fd, bytes.data() + got, kPiece);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
