@@ -1,9 +1,11 @@
 #include "field_input.h"
 
+#include <iconv.h>
 #include <langinfo.h>
 
 #include <bit>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -53,12 +55,27 @@ std::string Enclosed(std::string_view text) {
     return out;
 }
 
+// Which of the two conversions the C library lacks: from the locale's
+// encoding, or to code page 932 (whose converter GCONV_PATH may hide).
+std::string WhyNoConverter() {
+    const std::string codeset = InputCodeset();
+    const char* gconvPath = std::getenv("GCONV_PATH");
+    // The names come from the locale's data and the environment, which the user may have made.
+    const std::string where = gconvPath && *gconvPath
+                                  ? " (GCONV_PATH '" + ShownText(gconvPath) + "' is searched for converters first)"
+                                  : std::string();
+    const iconv_t fromLocale = iconv_open(kUtf16, codeset.c_str());
+    if (fromLocale == reinterpret_cast<iconv_t>(-1))
+        return "the C library cannot convert from the locale's encoding, " + ShownText(codeset) + where;
+    iconv_close(fromLocale);
+    return "the C library cannot convert to code page 932 (CP932), the code of the fields' texts" + where;
+}
+
 }  // namespace
 
 FieldInput::FieldInput() try : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()) {
 } catch (const std::runtime_error&) {
-    // The name comes from the locale's data, which the user may have made.
-    throw std::runtime_error("the C library cannot convert from the locale's encoding, " + ShownText(InputCodeset()));
+    throw std::runtime_error(WhyNoConverter());
 }
 
 std::string FieldInput::Quoted(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "keyword_input.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -234,6 +235,78 @@ private:
 
 // ---- The reading mode.
 
+// The terminal's characters that act instead of being read, each with the
+// usual key it is set to, Ctrl+D and the like (0: none). One that is a
+// character a keyword may hold (stty eof a) would take that character out
+// of what was typed, so for the reading it is set back to its usual key.
+struct SpecialCharacter {
+    int index;
+    const char* name;  // as stty names it
+    cc_t usual;
+};
+constexpr SpecialCharacter kSpecialCharacters[] = {
+    {VEOF, "eof", 0x04},   {VEOL, "eol", 0},          {VEOL2, "eol2", 0},        {VERASE, "erase", 0x7F},
+    {VKILL, "kill", 0x15}, {VWERASE, "werase", 0x17}, {VREPRINT, "rprnt", 0x12}, {VLNEXT, "lnext", 0x16},
+    {VINTR, "intr", 0x03}, {VQUIT, "quit", 0x1C},     {VSUSP, "susp", 0x1A},     {VSTART, "start", 0x11},
+    {VSTOP, "stop", 0x13},
+};
+
+bool IsTextByte(cc_t c) { return c >= 0x20 && c != 0x7F; }
+
+bool LocaleIsUtf8() { return std::string_view(nl_langinfo(CODESET)) == "UTF-8"; }
+
+// The settings of `mode` under which the line read would not be what was
+// typed, as stty names them; empty when there is none.
+std::string TextChangingSettings(const termios& mode) {
+    std::string names;
+    const auto add = [&names](const std::string& name) { names += (names.empty() ? "" : ", ") + name; };
+#ifdef EXTPROC
+    if (mode.c_lflag & EXTPROC)
+        add("extproc");
+#endif
+#ifdef IUCLC
+    if (mode.c_iflag & IUCLC)
+        add("iuclc");
+#endif
+    if ((mode.c_iflag & (INLCR | IGNCR | ISTRIP)) || !(mode.c_iflag & ICRNL))
+        add("icrnl, inlcr, igncr or istrip");
+#ifdef IUTF8
+    if (LocaleIsUtf8() && !(mode.c_iflag & IUTF8))
+        add("-iutf8");
+#endif
+    for (const SpecialCharacter& special : kSpecialCharacters)
+        if (IsTextByte(mode.c_cc[special.index]))
+            add(special.name);
+    return names;
+}
+
+// `mode` made to read a line as typed: see TextChangingSettings.
+void ReadAsTyped(termios& mode) {
+#ifdef EXTPROC
+    // Line editing left to the other end of the terminal, which does none here: no line would end.
+    mode.c_lflag &= ~static_cast<tcflag_t>(EXTPROC);
+#endif
+#ifdef IUCLC
+    mode.c_iflag &= ~static_cast<tcflag_t>(IUCLC);
+#endif
+#ifdef IUTF8
+    // An erase takes a whole character of the locale's UTF-8, not one byte of it.
+    if (LocaleIsUtf8())
+        mode.c_iflag |= IUTF8;
+#endif
+    const auto taken = [&mode](cc_t c) {
+        for (const SpecialCharacter& other : kSpecialCharacters)
+            if (mode.c_cc[other.index] == c)
+                return true;
+        return false;
+    };
+    for (const SpecialCharacter& special : kSpecialCharacters) {
+        cc_t& c = mode.c_cc[special.index];
+        if (IsTextByte(c))
+            c = special.usual != 0 && !taken(special.usual) ? special.usual : _POSIX_VDISABLE;
+    }
+}
+
 struct Prompted {
     const char* name;
     const char* prompt;
@@ -274,6 +347,7 @@ public:
         mode.c_iflag |= ICRNL;
         mode.c_iflag &= ~static_cast<tcflag_t>(INLCR | IGNCR | ISTRIP);
         mode.c_oflag |= OPOST | ONLCR;
+        ReadAsTyped(mode);
         g_tty = tty_;
         g_before = before_;
         g_modeSet = 1;
@@ -294,6 +368,12 @@ public:
             error = std::string("cannot turn echo off on the terminal") +
                     (set != 0 ? std::string(" (") + std::strerror(setError) + ")" : std::string()) +
                     ": no keyword is read";
+            return LineEnd::kError;
+        }
+        if (const std::string changing = TextChangingSettings(now); !changing.empty()) {
+            Leave();
+            error = "the terminal's settings would change the keyword typed and cannot be set for the reading (" +
+                    changing + "): no keyword is read";
             return LineEnd::kError;
         }
         mode_ = now;
@@ -397,9 +477,21 @@ std::string Failure(LineEnd end, const char* name, int readError, bool terminal)
     }
 }
 
+// Whether the field refuses `line`, with `error` saying why: Keyword1 is
+// checked before Keyword2 is asked for, so that a refused one ends it.
+bool Refused(FieldInput* input, const SecretLine& line, const Field& field, std::string& error) {
+    if (input == nullptr)
+        return false;
+    std::optional<std::string> bytes = input->ToFieldBytes(line.view(), field, error);
+    if (!bytes)
+        return true;
+    Wipe(*bytes);
+    return false;
+}
+
 }  // namespace
 
-ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
+ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error, FieldInput* input) {
     const Prompted prompts[] = {{"Keyword1", "Keyword1: ", &keywords.keyword1},
                                 {"Keyword2", "Keyword2 (a number): ", &keywords.keyword2}};
     Signals signals;
@@ -420,6 +512,11 @@ ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error) {
             end = session.ReadLine(*prompts[next].line, readError);
             // The Enter (or Ctrl+C) was not echoed; the next output starts a new line.
             WriteAll(tty, "\n");
+            if (end == LineEnd::kLine && next == 0 && Refused(input, keywords.keyword1, kKeyword1, error)) {
+                session.Leave();
+                keywords.keyword1.Wipe();
+                return ReadStatus::kFailed;
+            }
             if (end == LineEnd::kLine)
                 ++next;
         }
@@ -460,8 +557,12 @@ ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string&
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         int readError = 0;
         const LineEnd end = ReadInputLine(fd, *lines[i].line, input, readError);
-        if (end == LineEnd::kLine)
+        if (end == LineEnd::kLine && !(i == 0 && Refused(&input, keywords.keyword1, kKeyword1, error)))
             continue;
+        if (end == LineEnd::kLine) {
+            keywords.keyword1.Wipe();
+            return ReadStatus::kFailed;  // Keyword2 is not read
+        }
         if (end == LineEnd::kCut) {
             // The field says why, as for a whole line; it cannot take it.
             if (input.ToFieldBytes(lines[i].line->view(), *fields[i], error))
@@ -484,7 +585,7 @@ ReadStatus ReadKeywords(Keywords& keywords, FieldInput& input, std::string& erro
         error = std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno);
         return ReadStatus::kFailed;
     }
-    const ReadStatus status = ReadFromTerminal(tty, keywords, error);
+    const ReadStatus status = ReadFromTerminal(tty, keywords, error, &input);
     close(tty);
     return status;
 }

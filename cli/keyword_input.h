@@ -27,7 +27,8 @@ ReadStatus ReadKeywords(Keywords& keywords, FieldInput& input, std::string& erro
 // is refused, and nothing more read, at the first byte that settles it:
 // the one past SecretLine::kCapacity, a NUL, the end of a sequence that is
 // not valid in the locale's encoding (`input` says which and gives the
-// field's message), or a CR with no LF after it.
+// field's message), or a CR with no LF after it. A Keyword1 its field
+// refuses ends the reading there: Keyword2 is not read.
 ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string& error);
 
 // Asks for both keywords on the terminal `tty`, the way readpassphrase(3)
@@ -43,7 +44,13 @@ ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string&
 // - a stop (Ctrl+Z, or SIGTTOU/SIGTTIN for a job started in the
 //   background) puts the terminal back and stops; when continued, the mode
 //   is set again and the same keyword is asked for again.
+// - the line is read as typed: settings that would change it (extproc,
+//   iuclc, a special character such as eof or erase set to a character a
+//   keyword may hold, no iutf8 in a UTF-8 locale) are set for the reading,
+//   and a terminal that keeps one is refused, naming it;
+// - with `input`, a Keyword1 its field refuses ends the reading before
+//   Keyword2 is asked for.
 // Only SIGKILL (and SIGSTOP, which the next continue undoes) cannot be caught.
-ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error);
+ReadStatus ReadFromTerminal(int tty, Keywords& keywords, std::string& error, FieldInput* input = nullptr);
 
 }  // namespace kelvaro::cli

@@ -1,6 +1,7 @@
 // Writing a whole text to a file descriptor, past short writes and signals.
 #pragma once
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,12 +10,19 @@
 
 namespace kelvaro::cli {
 
-// False when the descriptor takes no more (errno tells why).
+// False when the descriptor takes no more (errno tells why). A non-blocking
+// descriptor that is full is waited on, as a blocking one would be.
 inline bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd ready{fd, POLLOUT, 0};
+            if (poll(&ready, 1, -1) < 0 && errno != EINTR)
+                return false;
+            continue;
+        }
         if (n <= 0)
             return false;
         text.remove_prefix(static_cast<std::size_t>(n));

@@ -1,6 +1,7 @@
 # The hardening flags distributions build their packages with: stack
 # protector, stack clash protection, control-flow protection (-fcf-protection
-# on x86, branch protection on arm64), fortified C library calls,
+# on x86: landing pads only, as Debian 12's start files leave the programs
+# unmarked for IBT and SHSTK; branch protection on arm64), fortified C library calls,
 # position-independent executables and full RELRO with immediate binding.
 # Each flag is used only where the compiler and the target accept it, so the
 # same default build works on every architecture. Left out under the

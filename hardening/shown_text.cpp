@@ -45,6 +45,14 @@ std::size_t Utf8Length(std::string_view text, char32_t& code) {
     return length;
 }
 
+// The characters that reorder text on a terminal that shows it in both
+// directions (U+202E makes "exe.txt" show as "txt.exe"): the embeddings,
+// overrides and isolates and the marks.
+bool IsBidiControl(char32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069);
+}
+
 }  // namespace
 
 std::string ShownText(std::string_view text, bool utf8, std::size_t maxCharacters) {
@@ -61,6 +69,11 @@ std::string ShownText(std::string_view text, bool utf8, std::size_t maxCharacter
         } else if (code < 0x20 || (code >= 0x7F && code <= 0x9F)) {
             // A C1 control is shown by its code, as the C0 ones are.
             AppendHex(out, static_cast<unsigned char>(code));
+            i += length;
+        } else if (IsBidiControl(code)) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(code));
+            out += escaped;
             i += length;
         } else {
             out.append(text.substr(i, length));

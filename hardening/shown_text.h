@@ -13,8 +13,9 @@ namespace kelvaro {
 inline constexpr std::size_t kShownCharacters = 64;
 
 // `text` as it may be printed: control characters (C0, DEL, C1) and bytes
-// that are not valid UTF-8 written as \xHH, so that nothing in it acts on a
-// terminal; valid UTF-8 kept when `utf8` is true (the locale's encoding is
+// that are not valid UTF-8 written as \xHH, and the bidirectional controls
+// (U+202E and the like, which reorder what follows) as \uHHHH, so that
+// nothing in it acts on a terminal; valid UTF-8 kept when `utf8` is true (the locale's encoding is
 // UTF-8), every byte past ASCII escaped otherwise. Past `maxCharacters`
 // characters the text is cut and "... (N bytes)" added. Pure: no locale,
 // no allocation but the result's.

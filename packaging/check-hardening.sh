@@ -3,7 +3,11 @@
 # checks that every installed program carries the hardening a distribution
 # expects: a position-independent executable, full RELRO (a read-only
 # relocation segment and immediate binding), the stack protector, and
-# fortified C library calls.
+# fortified C library calls. On x86-64, -fcf-protection puts an endbr64
+# landing pad at every indirect branch target, which is checked; whether the
+# linker marked the program for IBT and SHSTK (which only happens when every
+# object, the C library's start files too, is marked) is read, and must be
+# what docs/testing.md says of it.
 #   packaging/check-hardening.sh <build dir> <build type>
 # Fortified calls exist only in optimised code, so a Debug build skips that
 # check. The rule for it is lintian's: a program that calls any function the
@@ -18,6 +22,8 @@ prefix=$build/hardening-check
 # readelf's output is read: in English, whatever the user's language.
 export LC_ALL=C
 unset LANGUAGE
+
+docs=$(dirname "$0")/../docs/testing.md
 
 # shellcheck source=check-lib.sh
 . "$(dirname "$0")/check-lib.sh"
@@ -60,6 +66,18 @@ for program in "${programs[@]}"; do
   check "$name: RELRO segment (GNU_RELRO)" grep -qw GNU_RELRO <<<"$segments"
   check "$name: immediate binding (BIND_NOW)" grep -qE '\(FLAGS\).*\bBIND_NOW\b|FLAGS_1.*\bNOW\b' <<<"$dynamic"
   check "$name: stack protector (__stack_chk_fail)" grep -qx __stack_chk_fail <<<"$imports"
+  if grep -qE 'Machine: +Advanced Micro Devices X86-64' <<<"$header"; then
+    check "$name: control-flow protection (endbr64 landing pads)" \
+      bash -c 'objdump -d --no-show-raw-insn "$0" | grep -qw endbr64' "$program"
+    # Said as it is, and the docs must say the same.
+    if readelf -nW "$program" | grep -qE 'x86 feature:.*\bIBT\b.*\bSHSTK\b'; then
+      check "$name: marked for IBT and SHSTK, as docs/testing.md says" \
+        bash -c '! grep -q "not marked for IBT and SHSTK" "$0" && grep -q "marked for IBT and SHSTK" "$0"' "$docs"
+    else
+      check "$name: not marked for IBT and SHSTK, as docs/testing.md says" \
+        grep -q 'not marked for IBT and SHSTK' "$docs"
+    fi
+  fi
 
   if [ "$build_type" = Debug ]; then
     echo "SKIP: $name: fortified calls (a Debug build is not optimised, so nothing is fortified)"

@@ -128,8 +128,7 @@ check "no placeholder (example.org) address installed${placeholders:+: $placehol
 # The web page, when the build was given one.
 web_files=()
 if [ -n "$web_dir" ]; then
-  web_files=(kelvaro.html site/index.html site/manifest.webmanifest site/sw.js site/kelvaro-128.png
-             site/kelvaro-256.png site/kelvaro.svg)
+  web_files=(kelvaro.html site/index.html site/manifest.webmanifest site/sw.js)
   for f in "${web_files[@]}"; do
     check "web page file $f installed as built" cmp -s "$web_dir/$f" "$prefix/share/kelvaro/web/$f"
   done

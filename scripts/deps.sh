@@ -56,6 +56,9 @@ if [ "$group" = test ]; then
     # a real input method for input_method_test (ibus with its Japanese
     # engine, in a D-Bus session of its own, settings through gsettings)
     ibus ibus-anthy libglib2.0-bin
+    # Qt's Wayland plugin, so that command_line_test reaches Qt's own
+    # Wayland connection after the display check (fake compositors)
+    qt6-wayland
     # the clipboard manager whose handling of the secret mark the README
     # describes (clipboard_manager_test)
     copyq

@@ -165,7 +165,7 @@ def main():
     site.mkdir(exist_ok=True)
     site_script = engine + page_script(True)
     site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
-                "img-src data: 'self'; manifest-src 'self'; worker-src 'self'" + POLICY_TAIL)
+                "img-src data:; manifest-src 'self'; worker-src 'self'" + POLICY_TAIL)
     manifest = {
         "name": "Kelvaro",
         "short_name": "Kelvaro",
@@ -175,11 +175,12 @@ def main():
         "display": "standalone",
         "background_color": "#f0f0f0",
         "theme_color": "#f0f0f0",
-        "icons": [{"src": n, "sizes": s, "type": t, "purpose": "any"} for n, s, t in ICONS],
+        # As data: URLs, which the page's img-src allows: the browser checks
+        # a manifest's icons against it, and a policy that let images come
+        # from the origin would let an injected one carry data out there.
+        "icons": [{"src": data_url(n, t), "sizes": s, "type": t, "purpose": "any"} for n, s, t in ICONS],
     }
     served = {"manifest.webmanifest": (json.dumps(manifest, ensure_ascii=False, indent=1) + "\n").encode()}
-    for name, _, _ in ICONS:
-        served[name] = (icons / name).read_bytes()
     # The build, as the page and its worker name it: everything the page is
     # made of. The page compares it with the worker's to word its update note.
     build = hashlib.sha256(site_script.encode() + parts["page.css"].encode() + parts["page.html"].encode()
@@ -188,6 +189,10 @@ def main():
     served["index.html"] = page(parts, site_script, site_csp, head).encode()
     for name, data in served.items():
         (site / name).write_bytes(data)
+    # Nothing left of an earlier build that served more.
+    for stale in site.iterdir():
+        if stale.name not in served and stale.name != "sw.js":
+            stale.unlink()
     # The worker caches every file it serves ("./" is index.html, as the
     # host hands it out) and is named after all of them and its own code.
     worker = (HERE / "sw.js").read_text(encoding="utf-8")

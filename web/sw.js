@@ -9,7 +9,9 @@
 //    code included, so a change to any of them makes a new cache.
 //  - A launch goes to the network first, so the newest page shows as soon as
 //    it is online; offline, or when the network has not answered in
-//    NETWORK_MS, the cached page.
+//    NETWORK_MS, or has answered with a page that is not Kelvaro (a captive
+//    portal answers every address with its own, 200 or redirected), the
+//    cached page.
 //  - A redirected response never answers a navigation (the browser refuses
 //    it): it is rebuilt as a plain one.
 const CACHE = '@CACHE@';
@@ -24,6 +26,20 @@ async function plain(response) {
   if (!response.redirected) return response;
   return new Response(await response.blob(),
     {status: response.status, statusText: response.statusText, headers: response.headers});
+}
+
+// The network's answer to a launch when it is a build of this page (each
+// carries its build's name), else null.
+const MARK = '<meta name="kelvaro-build" content="';
+async function kelvaro(response) {
+  if (!response || !response.ok || !/^text\/html/i.test(response.headers.get('Content-Type') || '')) return null;
+  const text = await response.text();
+  if (!text.includes(MARK)) return null;
+  // The body is decoded now: its transfer's length and encoding no longer apply.
+  const headers = new Headers(response.headers);
+  headers.delete('Content-Encoding');
+  headers.delete('Content-Length');
+  return new Response(text, {status: response.status, statusText: response.statusText, headers});
 }
 
 self.addEventListener('install', event => {
@@ -59,8 +75,9 @@ async function launch(request) {
   const late = new Promise(resolve => { timer = setTimeout(resolve, NETWORK_MS); });
   try {
     const response = await Promise.race([fetch(request.url, {cache: 'reload'}), late]);
-    if (response && response.ok) return plain(response);
-    return (await cached()) || response || fetch(request.url);
+    const page = await kelvaro(response);
+    if (page) return page;
+    return (await cached()) || (response && plain(response)) || fetch(request.url);
   } catch (error) {
     const hit = await cached();
     if (hit) return hit;

@@ -107,8 +107,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (i + 1 == argc)
             return UsageError<CommandLine>("option '" + ShownText(argument, true) + "' needs a value");
         const std::string_view value = argv[++i];
-        if (name == "platform")
+        if (name == "platform") {
             line.platform = value;
+            line.platformAt = i;
+        }
         if (name == "display")
             line.display = value;
     }

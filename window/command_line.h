@@ -17,6 +17,7 @@ struct CommandLine {
     Action action = Action::kRun;
     std::string usageError;  // for kUsageError: what was wrong, in one line
     std::string platform;    // the value of Qt's -platform, if given
+    int platformAt = 0;      // where in argv that value is (0: not given)
     std::string display;     // the value of Qt's -display, if given
 };
 

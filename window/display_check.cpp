@@ -14,12 +14,14 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "environment.h"
@@ -42,17 +44,16 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     return parts;
 }
 
-// How long one display may take to answer: the X connection setup, or the
-// Wayland compositor's first round trip. A display that takes longer is
-// reported as silent rather than waited on for ever.
-constexpr int kAnswerSeconds = 4;
+// kAnswerSeconds: how long one display may take to answer, the X connection
+// setup or the Wayland compositor's first round trip. A display that takes
+// longer is reported as silent rather than waited on for ever.
 
 // A largest X authority file: a few hundred bytes per display.
 constexpr off_t kMaxXauthorityBytes = 1 << 20;
 
 struct Attempt {
-    enum Kind { kReached, kUnreachable, kRefused, kSilent } kind;
-    std::string said;  // what the other side said, when it refused
+    enum Kind { kReached, kUnreachable, kRefused, kSilent, kLacking, kNotASocket } kind;
+    std::string said;  // what the other side said, when it refused; what it lacks
 };
 
 // Runs `check` in a child process with its standard error captured, so that
@@ -149,16 +150,38 @@ XauthorityFault CheckXauthority(const std::string& path) {
     if (info.st_size > kMaxXauthorityBytes)
         return {true, shown + " is larger than 1 MiB"};
     // Entries: a 16-bit family, then address, display number, name and data,
-    // each a 16-bit big-endian length and that many bytes.
+    // each a 16-bit big-endian length and that many bytes. Read up to the
+    // limit and one byte more, whatever its size says: a file of /proc says
+    // 0 and may hold far more (the X library would read /proc/self/pagemap
+    // for ever).
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return {false, shown + ": " + std::strerror(errno)};
-    std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-    const ssize_t got = read(fd, bytes.data(), bytes.size());
+    // In pieces of 64 KiB (some files of /proc take reads of whole entries
+    // only), until the end or past the limit.
+    constexpr std::size_t kPiece = 1 << 16;
+    std::string bytes(static_cast<std::size_t>(kMaxXauthorityBytes) + kPiece, '\0');
+    std::size_t got = 0;
+    while (got <= static_cast<std::size_t>(kMaxXauthorityBytes)) {
+        const ssize_t n = read(fd, bytes.data() + got, kPiece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            WipeBytes(bytes.data(), got);
+            return {true, shown + " cannot be read: " + std::strerror(error)};
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
     close(fd);
-    if (got < 0)
-        return {false, shown + ": " + std::strerror(errno)};
-    bytes.resize(static_cast<std::size_t>(got));
+    if (got > static_cast<std::size_t>(kMaxXauthorityBytes)) {
+        WipeBytes(bytes.data(), bytes.size());
+        return {true, shown + " is larger than 1 MiB"};
+    }
+    bytes.resize(got);
     std::size_t at = 0;
     while (at < bytes.size()) {
         at += 2;
@@ -177,9 +200,16 @@ XauthorityFault CheckXauthority(const std::string& path) {
 }
 
 Attempt TryX(const std::string& display) {
+    enum : int { kNoScreen = 100 };
     const auto done = RunBounded([&display] {
-        xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-        const int error = connection ? xcb_connection_has_error(connection) : 1;
+        int screen = 0;
+        xcb_connection_t* connection = xcb_connect(display.c_str(), &screen);
+        int error = connection ? xcb_connection_has_error(connection) : 1;
+        // The server has the screens it has: ':0.9' names one it may lack
+        // (which the client library reports itself since version 1.11).
+        if (error == XCB_CONN_CLOSED_INVALID_SCREEN ||
+            (error == 0 && screen >= xcb_setup_roots_length(xcb_get_setup(connection))))
+            error = kNoScreen;
         if (connection)
             xcb_disconnect(connection);
         return error;
@@ -188,6 +218,8 @@ Attempt TryX(const std::string& display) {
         return {Attempt::kSilent, {}};
     if (done->status == 0)
         return {Attempt::kReached, {}};
+    if (done->status == kNoScreen)
+        return {Attempt::kLacking, {}};
     // The client library writes a server's refusal, its reason, to standard
     // error; it writes nothing when no connection was made.
     std::string said = done->output;
@@ -198,13 +230,127 @@ Attempt TryX(const std::string& display) {
     return {Attempt::kUnreachable, {}};
 }
 
+// The interfaces the window cannot do without: surfaces, the shared memory
+// its pixels go through, and a shell that makes a surface a window. Qt
+// takes a compositor without them for one, and crashes on the first window.
+constexpr const char* kNeededGlobals[] = {"wl_compositor", "wl_shm", "xdg_wm_base"};
+
+// Reads exactly `size` bytes, past signals; false at the end or an error.
+bool ReadAll(int fd, void* into, std::size_t size) {
+    auto* bytes = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+enum : int { kAnswered = 0, kNoConnection = 10, kBadAnswer = 11, kLacks = 12 };
+
+// The protocol's round trip on a connection of our own: the globals asked
+// for (wl_display.get_registry, registry 2) and then wl_display.sync
+// (callback 3), whose done comes after every global. kLacks, with the
+// missing interfaces written to standard error, when one the window needs
+// is not offered.
+int RoundTripWithGlobals(int fd) {
+    const std::uint32_t requests[6] = {1, (12u << 16) | 1u, 2, 1, (12u << 16) | 0u, 3};
+    if (send(fd, requests, sizeof requests, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof requests))
+        return kBadAnswer;
+    bool offered[std::size(kNeededGlobals)] = {};
+    for (;;) {
+        std::uint32_t header[2];
+        if (!ReadAll(fd, header, sizeof header))
+            return kBadAnswer;
+        const std::uint32_t size = header[1] >> 16;
+        const std::uint32_t opcode = header[1] & 0xFFFF;
+        if (size < 8 || size % 4 != 0)
+            return kBadAnswer;
+        std::uint32_t body[1024];
+        if (size - 8 > sizeof body || !ReadAll(fd, body, size - 8))
+            return kBadAnswer;
+        const std::size_t words = (size - 8) / 4;
+        if (header[0] == 2 && opcode == 0 && words >= 2) {
+            // global: name, interface (a length with its NUL, then the text), version
+            const std::uint32_t length = body[1];
+            if (length == 0 || length > (words - 2) * 4)
+                return kBadAnswer;
+            const std::string_view interface(reinterpret_cast<const char*>(&body[2]), length - 1);
+            for (std::size_t i = 0; i < std::size(kNeededGlobals); ++i)
+                offered[i] = offered[i] || interface == kNeededGlobals[i];
+        } else if (header[0] == 3 && opcode == 0) {
+            std::string missing;
+            for (std::size_t i = 0; i < std::size(kNeededGlobals); ++i)
+                if (!offered[i])
+                    missing += std::string(missing.empty() ? "" : ", ") + kNeededGlobals[i];
+            if (missing.empty())
+                return kAnswered;
+            std::fputs(missing.c_str(), stderr);
+            return kLacks;
+        } else if (header[0] == 1 && opcode == 0) {
+            return kBadAnswer;  // display error
+        }
+    }
+}
+
+// The round trip on a connection handed over (WAYLAND_SOCKET), which Qt
+// goes on with: wl_display.sync alone (callback 2), read up to the
+// compositor's delete_id of the callback, so that Qt's first object can take
+// its number again and nothing of the answer is left for Qt. Asking for the
+// globals here would leave a registry Qt's own numbering runs into.
+int SyncOnly(int fd) {
+    const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
+    if (send(fd, sync, sizeof sync, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof sync))
+        return kBadAnswer;
+    bool done = false;
+    for (;;) {
+        std::uint32_t message[3];
+        if (!ReadAll(fd, message, 8) || (message[1] >> 16) != 12 || !ReadAll(fd, &message[2], 4))
+            return kBadAnswer;
+        const std::uint32_t opcode = message[1] & 0xFFFF;
+        if (message[0] == 2 && opcode == 0)
+            done = true;
+        else if (message[0] == 1 && opcode == 1 && message[2] == 2)
+            return done ? kAnswered : kBadAnswer;
+        else
+            return kBadAnswer;
+    }
+}
+
+Attempt FromStatus(const std::optional<ChildDone>& done) {
+    if (!done)
+        return {Attempt::kSilent, {}};
+    if (done->status == kAnswered)
+        return {Attempt::kReached, {}};
+    if (done->status == kNoConnection)
+        return {Attempt::kUnreachable, {}};
+    if (done->status == kLacks)
+        return {Attempt::kLacking, done->output};
+    return {Attempt::kRefused, {}};
+}
+
+// The connection a launcher hands over: WAYLAND_SOCKET, the number of an
+// open Unix socket, as the Wayland client library takes it.
+Attempt TryWaylandSocket(std::string_view number) {
+    int fd = -1;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), fd);
+    struct stat info {};
+    int domain = 0;
+    socklen_t size = sizeof domain;
+    if (error != std::errc() || end != number.data() + number.size() || fd < 0 || fstat(fd, &info) != 0 ||
+        !S_ISSOCK(info.st_mode) || getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_UNIX)
+        return {Attempt::kNotASocket, {}};
+    return FromStatus(RunBounded([fd] { return SyncOnly(fd); }));
+}
+
 // The compositor's socket: WAYLAND_DISPLAY, an absolute path or a name in
 // XDG_RUNTIME_DIR, as the Wayland client library finds it. Reached when the
-// compositor answers the protocol's first round trip (wl_display.sync, whose
-// callback it must call back with done).
+// compositor answers the round trip and offers the globals the window needs.
 Attempt TryWayland(std::string_view name) {
-    if (!Env("WAYLAND_SOCKET").empty())
-        return {Attempt::kReached, {}};  // a connection handed over by the launcher
     std::string path(name);
     if (!path.starts_with('/')) {
         const std::string_view runtime = Env("XDG_RUNTIME_DIR");
@@ -217,52 +363,12 @@ Attempt TryWayland(std::string_view name) {
         return {Attempt::kUnreachable, {}};
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    enum : int { kAnswered = 0, kNoConnection = 10, kBadAnswer = 11 };
-    const auto done = RunBounded([&address] {
+    return FromStatus(RunBounded([&address] {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
             return int(kNoConnection);
-        // Object 1 is the display; sync is its request 0, with the new callback's id.
-        const std::uint32_t sync[3] = {1, (12u << 16) | 0u, 2};
-        if (send(fd, sync, sizeof sync, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof sync))
-            return int(kBadAnswer);
-        const auto readAll = [fd](void* into, std::size_t size) {
-            auto* bytes = static_cast<char*>(into);
-            while (size > 0) {
-                const ssize_t got = read(fd, bytes, size);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                    return false;
-                bytes += got;
-                size -= static_cast<std::size_t>(got);
-            }
-            return true;
-        };
-        for (;;) {
-            std::uint32_t header[2];
-            if (!readAll(header, sizeof header))
-                return int(kBadAnswer);
-            const std::uint32_t size = header[1] >> 16;
-            const std::uint32_t opcode = header[1] & 0xFFFF;
-            if (size < 8 || size % 4 != 0)
-                return int(kBadAnswer);
-            char body[4096];
-            if (size - 8 > sizeof body || !readAll(body, size - 8))
-                return int(kBadAnswer);
-            if (header[0] == 2 && opcode == 0)
-                return int(kAnswered);  // callback done
-            if (header[0] == 1 && opcode == 0)
-                return int(kBadAnswer);  // display error
-        }
-    });
-    if (!done)
-        return {Attempt::kSilent, {}};
-    if (done->status == kAnswered)
-        return {Attempt::kReached, {}};
-    if (done->status == kNoConnection)
-        return {Attempt::kUnreachable, {}};
-    return {Attempt::kRefused, {}};
+        return RoundTripWithGlobals(fd);
+    }));
 }
 
 bool HasWaylandPlugin() {
@@ -287,42 +393,70 @@ std::string PlatformsToTry(std::string_view platformOption, std::string_view qpa
     return platforms + ";xcb";
 }
 
-std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::string_view displayOption) {
+std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::string_view displayOption,
+                                        DisplayFound* found) {
     const std::string platforms =
         PlatformsToTry(platformOption, Env("QT_QPA_PLATFORM"), Env("XDG_SESSION_TYPE"), Env("XDG_CURRENT_DESKTOP"));
+    const std::vector<std::string_view> entries = Split(platforms, ';');
+    // The entries from the one that can serve on: those before it would fail
+    // in Qt, or crash it (a compositor that lacks what a window needs).
+    const auto reached = [&](std::size_t at, std::string display) -> std::optional<std::string> {
+        if (found) {
+            found->platforms.clear();
+            for (std::size_t i = at; i < entries.size(); ++i) {
+                if (i > at)
+                    found->platforms += ';';
+                found->platforms += entries[i];
+            }
+            found->skipped = at > 0;
+            found->display = std::move(display);
+        }
+        return std::nullopt;
+    };
+    const std::string seconds = std::to_string(kAnswerSeconds) + " seconds";
     std::vector<std::string> reasons;
     bool triedX = false;
     bool triedWayland = false;
-    for (const std::string_view entry : Split(platforms, ';')) {
+    for (std::size_t at = 0; at < entries.size(); ++at) {
+        const std::string_view entry = entries[at];
         const std::string_view name = entry.substr(0, entry.find(':'));
         if (name == "xcb") {
             if (triedX)
                 continue;
             triedX = true;
             const std::string display(!displayOption.empty() ? displayOption : Env("DISPLAY"));
-            const std::string shown = "'" + ShownText(display, true) + "'";
+            const std::string shown = "the X display '" + ShownText(display, true) + "'";
             if (display.empty()) {
                 reasons.push_back("no X display is set (DISPLAY)");
                 continue;
             }
             const XauthorityFault cookies = CheckXauthority(XauthorityPath());
             if (cookies.fatal) {
-                reasons.push_back("authorisation with the X display " + shown + " failed: " + cookies.why);
+                reasons.push_back("authorisation with " + shown + " failed: " + cookies.why);
                 continue;
             }
             const Attempt attempt = TryX(display);
             switch (attempt.kind) {
                 case Attempt::kReached:
-                    return std::nullopt;
+                    return reached(at, shown);
                 case Attempt::kUnreachable:
-                    reasons.push_back("the X display " + shown + " cannot be reached");
+                case Attempt::kNotASocket:
+                    reasons.push_back(shown + " cannot be reached");
                     break;
                 case Attempt::kSilent:
-                    reasons.push_back("the X display " + shown + " did not answer within " +
-                                      std::to_string(kAnswerSeconds) + " seconds");
+                    reasons.push_back(shown + " did not answer within " + seconds);
                     break;
+                case Attempt::kLacking: {
+                    char* host = nullptr;
+                    int number = 0;
+                    int screen = 0;
+                    if (xcb_parse_display(display.c_str(), &host, &number, &screen) != 0)
+                        std::free(host);
+                    reasons.push_back(shown + " has no screen " + std::to_string(screen));
+                    break;
+                }
                 case Attempt::kRefused:
-                    reasons.push_back("authorisation with the X display " + shown + " failed (the server said \"" +
+                    reasons.push_back("authorisation with " + shown + " failed (the server said \"" +
                                       ShownText(attempt.said, true) + "\"" +
                                       (cookies.why.empty() ? std::string() : "; " + cookies.why) + ")");
                     break;
@@ -331,27 +465,36 @@ std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::st
             if (triedWayland)
                 continue;
             triedWayland = true;
+            // The client library takes a connection handed over before any socket by name.
+            const bool handed = !Env("WAYLAND_SOCKET").empty();
             const std::string display(Env("WAYLAND_DISPLAY").empty() ? "wayland-0" : Env("WAYLAND_DISPLAY"));
-            const std::string shown = "'" + ShownText(display, true) + "'";
-            const Attempt attempt = TryWayland(display);
-            if (attempt.kind == Attempt::kUnreachable)
-                reasons.push_back("the Wayland display " + shown + " cannot be reached");
+            const std::string shown =
+                handed ? "the Wayland connection WAYLAND_SOCKET='" + ShownText(Env("WAYLAND_SOCKET"), true) + "'"
+                       : "the Wayland display '" + ShownText(display, true) + "'";
+            const Attempt attempt = handed ? TryWaylandSocket(Env("WAYLAND_SOCKET")) : TryWayland(display);
+            if (attempt.kind == Attempt::kNotASocket)
+                reasons.push_back(shown + " is not the number of an open socket");
+            else if (attempt.kind == Attempt::kUnreachable)
+                reasons.push_back(shown + " cannot be reached");
             else if (attempt.kind == Attempt::kSilent)
-                reasons.push_back("the Wayland display " + shown + " did not answer within " +
-                                  std::to_string(kAnswerSeconds) + " seconds");
+                reasons.push_back(shown + " did not answer within " + seconds);
             else if (attempt.kind == Attempt::kRefused)
-                reasons.push_back("the Wayland display " + shown + " did not answer as a Wayland compositor");
+                reasons.push_back(shown + " did not answer as a Wayland compositor");
+            else if (attempt.kind == Attempt::kLacking)
+                reasons.push_back(shown + " does not offer " + ShownText(attempt.said, true) +
+                                  ", which a window needs");
             else if (!HasWaylandPlugin())
                 reasons.push_back("Qt's Wayland support (Debian package qt6-wayland) is not installed");
             else
-                return std::nullopt;
+                return reached(at, shown);
         } else {
-            return std::nullopt;  // offscreen, vnc, eglfs and the like: Qt knows best
+            return reached(at, {});  // offscreen, vnc, eglfs and the like: Qt knows best
         }
     }
-    if (displayOption.empty() && Env("DISPLAY").empty() && Env("WAYLAND_DISPLAY").empty())
+    if (displayOption.empty() && Env("DISPLAY").empty() && Env("WAYLAND_DISPLAY").empty() &&
+        Env("WAYLAND_SOCKET").empty())
         return "no display is set (neither DISPLAY nor WAYLAND_DISPLAY)";
-    if (!triedWayland && !Env("WAYLAND_DISPLAY").empty())
+    if (!triedWayland && (!Env("WAYLAND_DISPLAY").empty() || !Env("WAYLAND_SOCKET").empty()))
         reasons.push_back("for Wayland, set QT_QPA_PLATFORM=wayland");
     std::string why;
     for (const std::string& reason : reasons)

@@ -14,13 +14,28 @@ namespace kelvaro {
 std::string PlatformsToTry(std::string_view platformOption, std::string_view qpaPlatform, std::string_view sessionType,
                            std::string_view currentDesktop);
 
+// Seconds a display has for its first answer, in the check and then in
+// Qt's own connection to the display the check found.
+inline constexpr int kAnswerSeconds = 4;
+
+// What the check found.
+struct DisplayFound {
+    std::string platforms;  // for Qt to try: from the first one that can serve on
+    bool skipped = false;   // whether platforms Qt would try first were left out
+    std::string display;    // as messages name it: "the X display ':1'" (empty when not known)
+};
+
 // Nothing when one of the platforms Qt will try can show a window (or is one
-// this check does not know, such as offscreen or vnc); otherwise why none
-// can, in a few words for one line on standard error. `displayOption` is
-// Qt's -display value (empty when not given). Each display tried (X, and
-// Wayland when Qt would try it) has 4 seconds to answer, so the check ends
-// within 8; an X server that refuses the client is named as failed
-// authorisation, with what it said. Names from outside are shown escaped.
-std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::string_view displayOption);
+// this check does not know, such as offscreen or vnc), with `found` filled
+// in; otherwise why none can, in a few words for one line on standard
+// error. `displayOption` is Qt's -display value (empty when not given).
+// Each display tried (X, and Wayland when Qt would try it) has 4 seconds to
+// answer, so the check ends within 8; an X server that refuses the client is
+// named as failed authorisation, with what it said. A Wayland compositor
+// must offer the globals a window needs (wl_compositor, wl_shm,
+// xdg_wm_base), and a WAYLAND_SOCKET must be an open socket that answers a
+// round trip. Names from outside are shown escaped.
+std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::string_view displayOption,
+                                        DisplayFound* found = nullptr);
 
 }  // namespace kelvaro

@@ -2,8 +2,16 @@
 // window, the event loop.
 #include <QtGlobal>
 
+#include <signal.h>
 #include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Main.h"
 #include "application.h"
@@ -20,17 +28,38 @@ constexpr std::size_t kLongestQtLine = 512;
 constexpr const char* kNeeds =
     "Kelvaro needs a graphical session (X11 or Wayland); kelvaro-cli makes image passwords without one.";
 
+// Qt's messages while it starts its platform are held back: should the start
+// fail, its one line is all that is said.
+// Qt may report from its own threads (the X event reader) as it starts.
+std::mutex g_heldMutex;
+bool g_holding = false;
+std::vector<std::string> g_held;
+
+// Qt's messages may quote the environment (a display's name): each line
+// shown safely, none cut.
+void Show(const std::string& text) {
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', at);
+        std::fprintf(stderr, "%s\n", kelvaro::ShownText(text.substr(at, end - at), true, kLongestQtLine).c_str());
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+}
+
 // Should Qt still fail to start its platform after the check (a display that
 // went away, a plugin that cannot load), it reports a fatal message and
 // aborts. Said here in one line instead, without the advice to reinstall,
 // and ended like the check ends.
 void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtFatalMsg) {
-        // Qt's messages may quote the environment (a display's name): each
-        // line shown safely, none cut.
-        const QByteArray text = qFormatLogMessage(type, context, message).toUtf8();
-        for (const QByteArray& line : text.split('\n'))
-            std::fprintf(stderr, "%s\n", kelvaro::ShownText(line.toStdString(), true, kLongestQtLine).c_str());
+        const std::string text = qFormatLogMessage(type, context, message).toStdString();
+        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        if (g_holding)
+            g_held.push_back(text);
+        else
+            Show(text);
         return;
     }
     QString first = message.section(QLatin1Char('\n'), 0, 0);
@@ -39,11 +68,52 @@ void StartupMessages(QtMsgType type, const QMessageLogContext& context, const QS
         first.truncate(advice);
     while (first.endsWith(QLatin1Char('.')))
         first.chop(1);
-    std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n",
-                 kelvaro::ShownText(first.toStdString(), true, kLongestQtLine).c_str(), kNeeds);
+    // What Qt said first names the cause; the fatal message only that it failed.
+    std::string cause;
+    const std::lock_guard<std::mutex> lock(g_heldMutex);
+    if (!g_held.empty())
+        cause = " (" + kelvaro::ShownText(g_held.front().substr(0, g_held.front().find('\n')), true) + ")";
+    std::fprintf(stderr, "kelvaro: no window can open: %s%s. %s\n",
+                 kelvaro::ShownText(first.toStdString(), true, kLongestQtLine).c_str(), cause.c_str(), kNeeds);
     std::fflush(stderr);
     _exit(1);
 }
+
+// The line said when the display the check found does not answer Qt's own
+// connection in time (a server that went silent after the check): written
+// from the alarm's handler, so made beforehand.
+std::string g_silentLine;
+
+void OnSilentDisplay(int) {
+    // Async-signal-safe calls only.
+    const ssize_t written = write(STDERR_FILENO, g_silentLine.data(), g_silentLine.size());
+    (void)written;
+    _exit(1);
+}
+
+// Ends the program with its one line if Qt's platform has not started within
+// kAnswerSeconds: Qt's X and Wayland connections wait for ever.
+class StartWatch {
+public:
+    explicit StartWatch(const std::string& display) {
+        g_silentLine = std::string("kelvaro: no window can open: ") +
+                       (display.empty() ? std::string("the display") : display) +
+                       " answered the check but not Qt's connection within " + std::to_string(kelvaro::kAnswerSeconds) +
+                       " seconds. " + kNeeds + "\n";
+        struct sigaction action {};
+        action.sa_handler = OnSilentDisplay;
+        sigfillset(&action.sa_mask);
+        sigaction(SIGALRM, &action, &saved_);
+        alarm(kelvaro::kAnswerSeconds);
+    }
+    ~StartWatch() {
+        alarm(0);
+        sigaction(SIGALRM, &saved_, nullptr);
+    }
+
+private:
+    struct sigaction saved_ {};
+};
 
 }  // namespace
 
@@ -69,15 +139,36 @@ int main(int argc, char** argv) {
         case kelvaro::CommandLine::Action::kRun:
             break;
     }
-    if (const auto why = kelvaro::WhyNoDisplay(line.platform, line.display)) {
+    kelvaro::DisplayFound found;
+    if (const auto why = kelvaro::WhyNoDisplay(line.platform, line.display, &found)) {
         std::fprintf(stderr, "kelvaro: no window can open: %s. %s\n", why->c_str(), kNeeds);
         return 1;
+    }
+    // Qt tries its platforms in turn; those the check found unfit are left
+    // out (a compositor without what a window needs would crash it).
+    if (found.skipped) {
+        setenv("QT_QPA_PLATFORM", found.platforms.c_str(), 1);
+        if (line.platformAt > 0)
+            argv[line.platformAt] = found.platforms.data();
     }
 
     // Qt reads and removes its own options from the command line.
     const QtMessageHandler previous = qInstallMessageHandler(StartupMessages);
-    kelvaro::KelvaroApplication app(argc, argv);
+    g_holding = true;
+    std::optional<kelvaro::KelvaroApplication> started;
+    {
+        const StartWatch watch(found.display);
+        started.emplace(argc, argv);
+    }
+    {
+        const std::lock_guard<std::mutex> lock(g_heldMutex);
+        g_holding = false;
+        for (const std::string& message : g_held)
+            Show(message);
+        g_held.clear();
+    }
     qInstallMessageHandler(previous);
+    kelvaro::KelvaroApplication& app = *started;
     // A failure at start-up is shown like any other; the program still ends with 0.
     kelvaro::ReportFailures([&app] {
         kelvaro::PwdEngine engine;  // the one generator and reseed mark, for the whole run

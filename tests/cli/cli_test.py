@@ -27,6 +27,11 @@ def run(args, stdin=b"", env=None):
     return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=environment, timeout=60)
 
 
+def termios_fionread():
+    import termios
+    return termios.FIONREAD
+
+
 def decode_cp932(data):
     result = subprocess.run(["iconv", "-f", "CP932", "-t", "UTF-8"], input=data, capture_output=True)
     return result.stdout.decode() if result.returncode == 0 else None
@@ -130,6 +135,9 @@ class BadInputTest(unittest.TestCase):
         ("one line", [], "Zq7\n", "end of input before the end of Keyword2"),
         ("second line without a line end", [], "abc\nZq71", "end of input before the end of Keyword2"),
         ("Keyword1 without a line end", [], "Zq7", "end of input before the end of Keyword1"),
+        # A refused Keyword1 is named at once, whether or not a Keyword2 follows.
+        ("refused Keyword1 and no Keyword2", [], "Zq7é\n", "Keyword1: character 4 has no code in code page 932"),
+        ("Keyword1 33 bytes and no Keyword2", [], "Zq7" + "a" * 30 + "\n", "Keyword1 is too long: character 33"),
     ]
 
     def test_bad_input_exits_1_with_a_message_and_no_password(self):
@@ -161,6 +169,8 @@ class BadInputTest(unittest.TestCase):
             ("Keyword2 past its line's capacity", b"abc\n" + b"1" * 5000 + b"\n", 4 + 1025,
              "Keyword2 is too long: over 1024 bytes"),
             ("a NUL in Keyword2", b"abc\n\x00" + b"1" * 5000 + b"\n", 5, "Keyword2: character 1 is a NUL"),
+            ("a Keyword1 the field refuses", "abé\n1\n".encode(), 5, "Keyword1: character 3 has no code"),
+            ("a Keyword1 over the field's limit", b"a" * 33 + b"\n1\n", 34, "Keyword1 is too long: character 33"),
         ]
         for name, data, used, message in cases:
             with self.subTest(name):
@@ -219,6 +229,49 @@ class BadInputTest(unittest.TestCase):
         os.close(write_end)
         stdout, stderr = process.communicate(timeout=60)
         self.assertEqual((process.returncode, stdout, stderr), (0, b"MhMwxZvZ\n", b""))
+
+    def test_non_blocking_output_is_waited_on(self):
+        import fcntl
+        out_read, out_write = os.pipe()
+        fcntl.fcntl(out_write, fcntl.F_SETFL, fcntl.fcntl(out_write, fcntl.F_GETFL) | os.O_NONBLOCK)
+        filler = b"x" * 65536
+        while True:  # the pipe full: the password's write finds no room
+            try:
+                os.write(out_write, filler)
+            except BlockingIOError:
+                break
+        for size in (4096, 1):
+            try:
+                while True:
+                    os.write(out_write, b"x" * size)
+            except BlockingIOError:
+                pass
+        in_read, in_write = os.pipe()
+        os.write(in_write, b"hello\n123\n")
+        os.close(in_write)
+        process = subprocess.Popen([CLI, "image"], stdin=in_read, stdout=out_write, stderr=subprocess.PIPE,
+                                   env={**os.environ, **UTF8})
+        os.close(out_write)
+        # Once both lines are read, the program either waits (asleep) for
+        # room in the pipe, or has given up on it.
+        while process.poll() is None:
+            unread = fcntl.ioctl(in_read, termios_fionread(), b"\0\0\0\0")
+            if int.from_bytes(unread, sys.byteorder) == 0:
+                try:
+                    with open(f"/proc/{process.pid}/stat") as f:
+                        if f.read().rsplit(")", 1)[1].split()[0] == "S":
+                            break
+                except FileNotFoundError:
+                    break
+        os.close(in_read)
+        out = b""
+        with os.fdopen(out_read, "rb") as pipe:
+            out = pipe.read()
+        stderr = process.stderr.read()
+        process.stderr.close()
+        self.assertEqual(process.wait(timeout=60), 0, stderr)
+        self.assertEqual(stderr, b"")
+        self.assertTrue(out.endswith(b"x" + b"MhMwxZvZ\n"), out[-40:])
 
     def test_weak_password_is_made_with_a_warning(self):
         # Keyword1 texts whose password repeats one character for every
@@ -359,6 +412,11 @@ class CommandLineTest(unittest.TestCase):
             ("UTF-8 past ASCII under the C locale", ["image", "--é"], {"LC_ALL": "C"},
              "kelvaro-cli: unknown option '--\\xC3\\xA9'"),
             ("UTF-8 past ASCII kept", ["image", "--é"], UTF8, "kelvaro-cli: unknown option '--é'"),
+            # A right-to-left override would show the rest of the line reversed.
+            ("bidirectional controls in an option", ["image", "--a\u202eb\u2066c"], UTF8,
+             "kelvaro-cli: unknown option '--a\\u202Eb\\u2066c'"),
+            ("a bidirectional control in the length text", ["image", "--length", "\u202e12"], UTF8,
+             'kelvaro-cli: the length text: character 1 has no code in code page 932: "\\u202E12"'),
             ("a 120 KB option", ["image", long_option], {},
              f"kelvaro-cli: unknown option '{long_option[:64]}... (120002 bytes)'"),
             ("a long length text", ["image", "--length", "\x1b[2J" + "b" * 1000], {},
@@ -373,6 +431,18 @@ class CommandLineTest(unittest.TestCase):
                 self.assertTrue(first.endswith(message) if "limit" in message else first == message, first[:300])
                 self.assertFalse(any(c < 32 and c != 10 for c in result.stderr), result.stderr[:300])
                 self.assertLess(len(result.stderr), 1000)
+
+    def test_a_missing_converter_is_named(self):
+        # A converter folder searched first whose code page 932 module is
+        # missing: the C library then has no CP932, while UTF-8 still converts.
+        with tempfile.TemporaryDirectory() as gconv:
+            with open(os.path.join(gconv, "gconv-modules"), "w") as f:
+                f.write("module CP932// INTERNAL MISSING 1\nmodule INTERNAL CP932// MISSING 1\n")
+            result = run(["image"], b"abc\n1\n", dict(UTF8, GCONV_PATH=gconv))
+        stderr = result.stderr.decode()
+        self.assertEqual((result.returncode, result.stdout), (1, b""), stderr)
+        self.assertEqual(stderr, f"kelvaro-cli: the C library cannot convert to code page 932 (CP932), the code of "
+                                 f"the fields' texts (GCONV_PATH '{gconv}' is searched for converters first)\n")
 
     def test_double_dash_ends_the_options(self):
         for args in (["image", "--"], ["image", "--no-digits", "--"], ["image", "--length", "--"]):

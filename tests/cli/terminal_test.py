@@ -29,8 +29,12 @@ class Session:
     fresh pseudo-terminal; standard output is a pipe, standard input and
     standard error are the terminal."""
 
-    def __init__(self, args=("image",)):
+    def __init__(self, args=("image",), mode=None):
         self.master, self.slave = os.openpty()
+        if mode:  # the terminal's settings before the program starts, as a user's stty leaves them
+            attributes = termios.tcgetattr(self.slave)
+            mode(attributes)
+            termios.tcsetattr(self.slave, termios.TCSANOW, attributes)
         self.before = termios.tcgetattr(self.slave)
         self.stty_before = self.stty()
         out_read, out_write = os.pipe()
@@ -107,8 +111,8 @@ class TerminalTest(unittest.TestCase):
         if self.session:
             self.session.close()
 
-    def start(self, args=("image",)):
-        self.session = Session(args)
+    def start(self, args=("image",), mode=None):
+        self.session = Session(args, mode)
         return self.session
 
     def assert_terminal_restored(self, s):
@@ -188,6 +192,71 @@ class TerminalTest(unittest.TestCase):
                 self.assertTrue(os.WIFEXITED(s.status) and os.WEXITSTATUS(s.status) == 1, s.screen)
                 self.assertEqual(out, b"")
                 self.assertIn(message, s.screen)
+                self.assertNotIn(b"Zq7", s.screen)
+                self.assert_terminal_restored(s)
+                s.close()
+                self.session = None
+
+    def test_what_was_typed_is_read_in_any_terminal_mode(self):
+        """Settings that would change the line typed (stty's names) are set
+        for the reading: the password is the one of the same keywords piped
+        in, and the terminal is put back with them."""
+        extproc, iutf8 = 0o200000, 0o40000  # Linux's EXTPROC and IUTF8, which Python's termios does not name
+
+        def lflag(bit):
+            return lambda a: a.__setitem__(3, a[3] | bit)
+
+        def iflag(bit, on=True):
+            return lambda a: a.__setitem__(0, a[0] | bit if on else a[0] & ~bit)
+
+        def cc(index, char):
+            return lambda a: a[6].__setitem__(index, char.encode())
+
+        # name, the mode, Keyword1 as typed (Enter ends it), Keyword1 as piped in
+        cases = [
+            ("extproc", lflag(extproc), "hello", "hello"),
+            ("iuclc", iflag(termios.IUCLC), "HELLO", "HELLO"),
+            ("eof a", cc(termios.VEOF, "a"), "banana", "banana"),
+            ("eol n", cc(termios.VEOL, "n"), "banana", "banana"),
+            ("erase x", cc(termios.VERASE, "x"), "xylophone", "xylophone"),
+            ("erase x, DEL still erases", cc(termios.VERASE, "x"), "box\x7f\x7fat", "bat"),
+            ("kill k", cc(termios.VKILL, "k"), "kiwi", "kiwi"),
+            ("lnext l", cc(termios.VLNEXT, "l"), "hello", "hello"),
+            ("werase w", cc(termios.VWERASE, "w"), "two words", "two words"),
+            ("rprnt r", cc(termios.VREPRINT, "r"), "rare", "rare"),
+            ("intr i", cc(termios.VINTR, "i"), "idiom", "idiom"),
+            ("-iutf8, erase after é", iflag(iutf8, on=False), "hé\x7fllo", "hllo"),
+        ]
+        for name, mode, typed, piped in cases:
+            with self.subTest(name):
+                expected = subprocess.run([CLI, "image"], input=f"{piped}\n123\n".encode(), capture_output=True,
+                                          env={**os.environ, "LC_ALL": "C.UTF-8"}, timeout=DEADLINE)
+                self.assertEqual(expected.returncode, 0, expected.stderr)
+                s = self.start(mode=mode)
+                s.wait_screen("Keyword1: ")
+                s.type(typed + "\r")
+                s.wait_screen("Keyword2 (a number): ")
+                s.type("123\r")
+                out = s.wait_exit()
+                self.assertTrue(os.WIFEXITED(s.status) and os.WEXITSTATUS(s.status) == 0, s.screen)
+                self.assertEqual(out, expected.stdout)
+                self.assert_terminal_restored(s)
+                s.close()
+                self.session = None
+
+    def test_refused_keyword1_ends_before_keyword2(self):
+        for name, typed, message in (
+                ("a character code page 932 lacks", "Zq7\u00e9", b"Keyword1: character 4 has no code in code page 932"),
+                ("33 bytes", "Zq7" + "a" * 30, b"Keyword1 is too long: character 33 passes its limit of 32 bytes")):
+            with self.subTest(name):
+                s = self.start()
+                s.wait_screen("Keyword1: ")
+                s.type(typed + "\r")
+                out = s.wait_exit()
+                self.assertTrue(os.WIFEXITED(s.status) and os.WEXITSTATUS(s.status) == 1, s.screen)
+                self.assertEqual(out, b"")
+                self.assertIn(message, s.screen)
+                self.assertNotIn(b"Keyword2", s.screen)
                 self.assertNotIn(b"Zq7", s.screen)
                 self.assert_terminal_restored(s)
                 s.close()

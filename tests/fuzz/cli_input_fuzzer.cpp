@@ -1,6 +1,7 @@
 // libFuzzer target: kelvaro-cli's input as a script pipes it in, through the
 // functions the program calls (the two lines, then each as its field's
-// bytes), checked against a plain model written here: lines split at LF with
+// bytes; a Keyword1 the field refuses ends the reading at its line's end),
+// checked against a plain model written here: lines split at LF with
 // a CR before it dropped, valid UTF-8, no line break or NUL, every character
 // in code page 932 (glibc's own converter on the whole text), and the
 // fields' byte limits.
@@ -100,6 +101,12 @@ ModelLines SplitLines(std::string_view input) {
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         (name == "Keyword1" ? model.keyword1 : model.keyword2) = line;
+        // A Keyword1 its field refuses ends the reading at its line's end.
+        if (name == "Keyword1" && !ModelField(line, kelvaro::kKeyword1MaxBytes)) {
+            model.failedAt = name;
+            model.used = static_cast<std::size_t>(input.data() - start);
+            return model;
+        }
     }
     model.read = true;
     return model;

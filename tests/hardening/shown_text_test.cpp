@@ -45,6 +45,14 @@ TEST(ShownText, Table) {
          true, 2, "\\x1B\\x1B... (3 bytes)"},
         {"a byte counts one when not UTF-8", "\xc3\xa9x", false, 2, "\\xC3\\xA9... (3 bytes)"},
         {"empty", "", true, 64, ""},
+        {"right-to-left override", "a\xe2\x80\xaetxt.exe", true, 64, "a\\u202Etxt.exe"},
+        {"every bidirectional control",
+         "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2\x81\xa7"
+         "\xe2\x81\xa8\xe2\x81\xa9",
+         true, 64, "\\u061C\\u200E\\u200F\\u202A\\u202B\\u202C\\u202D\\u2066\\u2067\\u2068\\u2069"},
+        {"a bidirectional control counts one", "\xe2\x80\xae\xe2\x80\xaex", true, 2, "\\u202E\\u202E... (7 bytes)"},
+        {"its neighbours kept", "\xe2\x80\x8d\xe2\x81\xa0\xe2\x80\xaf", true, 64,
+         "\xe2\x80\x8d\xe2\x81\xa0\xe2\x80\xaf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

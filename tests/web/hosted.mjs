@@ -2,6 +2,8 @@
 //  - kelvaro.html over http makes a password with not one request beyond the
 //    page itself (counted at this server, which sees what the browser driver
 //    may not: the favicon, a prefetch, a report);
+//  - the hosted page's policy lets no image come from its own origin (a
+//    request such as /x.png?leak=… would carry data out);
 //  - the hosting folder installs its service worker, and once the server is
 //    gone and the browser offline, a reload still shows the page and makes
 //    the same password.
@@ -106,6 +108,23 @@ try {
     await page.close();
   });
 
+  await check('the hosted page loads no image from its origin (one could carry data out)', async () => {
+    // In a context of its own, so that the worker it registers is not the one the next check installs.
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.goto(`${origin}/site/`, {waitUntil: 'load', timeout: DEADLINE_MS});
+    requests.length = 0;
+    const blocked = await page.evaluate(() => new Promise(resolve => {
+      document.addEventListener('securitypolicyviolation', event => resolve(event.violatedDirective));
+      const image = new Image();
+      image.onload = image.onerror = () => setTimeout(() => resolve('loaded or failed without a violation'), 0);
+      image.src = '/site/same-origin-img?leak=1';
+    }));
+    assert.match(blocked, /^img-src/);
+    assert.ok(!requests.some(r => r.includes('same-origin-img')), `the image request reached the server: ${requests}`);
+    await context.close();
+  });
+
   await check('the hosted folder works offline once visited', async () => {
     requests.length = 0;
     const page = await open(`${origin}/site/`);
@@ -127,7 +146,8 @@ try {
     assert.equal(manifest.display, 'standalone');
     assert.ok(manifest.icons.some(icon => /^(\d{3,})x\1$/.test(icon.sizes) && parseInt(icon.sizes) >= 192),
               'no icon of at least 192 pixels');
-    for (const icon of manifest.icons) assert.ok(files.has(`/site/${icon.src}`), `icon ${icon.src} missing`);
+    // Each a data: URL, the one image source the page's policy allows.
+    for (const icon of manifest.icons) assert.ok(icon.src.startsWith(`data:${icon.type};base64,`), `icon not a data: URL: ${icon.src.slice(0, 40)}`);
 
     // Offline: the server is gone and the browser has no network.
     server.closeAllConnections?.();

@@ -1,13 +1,16 @@
 // The hosted page takes a new build in, whatever the host does (chromium
 // and firefox-esr).
-// Four hosts, each a local server on its own port (so its own origin and
+// Five hosts, each a local server on its own port (so its own origin and
 // service worker), all in one browser:
 //  - max-age:       every file with Cache-Control: max-age=600;
 //  - last-modified: an old Last-Modified and no Cache-Control (conditional
 //                   requests answered with 304);
 //  - redirect:      /index.html redirected to /, the page launched as /index.html;
 //  - worker-first:  max-age=600, and the new sw.js uploaded (and fetched by
-//                   the browser) before the rest of the new build.
+//                   the browser) before the rest of the new build;
+//  - captive-portal: after the first visit, a launch while a captive portal
+//                   answers every address with 200 and its own page shows
+//                   Kelvaro from the cache; then the portal is gone.
 // First visit with the built site; then the same site with the version
 // raised is deployed: in chromium once it will look for a new worker again by
 // itself (it looks at most once a minute after its last look), so that its own
@@ -57,7 +60,10 @@ const HOSTS = {
   'last-modified': { headers: (built) => ({ 'Last-Modified': built }), launch: '/' },
   'redirect': { headers: () => ({}), launch: '/index.html', redirect: true },
   'worker-first': { headers: () => ({ 'Cache-Control': 'max-age=600' }), launch: '/', workerFirst: true },
+  'captive-portal': { headers: () => ({}), launch: '/', portal: true },
 };
+// What a captive portal answers to every address while it holds the network.
+const PORTAL_PAGE = '<!DOCTYPE html><title>Hotel Wi-Fi</title><p>Sign in to use the Internet.</p>';
 
 async function startHost(name, host) {
   const files = { ...oldSite };
@@ -67,6 +73,11 @@ async function startHost(name, host) {
     const url = new URL(request.url, 'http://127.0.0.1');
     let file = url.pathname.slice(1) || 'index.html';
     requests.push(`${url.pathname} ${!(file in files) ? '' : files[file] === newSite[file] ? 'new' : 'old'}`);
+    if (site.portal) {
+      response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8', 'Cache-Control': 'no-store' });
+      response.end(PORTAL_PAGE);
+      return;
+    }
     if (host.redirect && url.pathname === '/index.html') {
       response.writeHead(301, { Location: '/' });
       response.end();
@@ -87,14 +98,15 @@ async function startHost(name, host) {
     response.end(files[file]);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return {
-    name, host, requests, origin: `http://127.0.0.1:${server.address().port}`,
+  const site = {
+    name, host, requests, origin: `http://127.0.0.1:${server.address().port}`, portal: false,
     deploy(names) {
       for (const n of names || Object.keys(newSite)) files[n] = newSite[n];
       built = 'Thu, 02 Jan 2020 00:00:00 GMT';
     },
     close: () => new Promise((resolve) => { server.close(resolve); server.closeAllConnections(); }),
   };
+  return site;
 }
 
 const version = (page) => page.$eval('#Label8', (el) => el.textContent);
@@ -168,6 +180,19 @@ const each = async (step, body) => {
 };
 try {
   await each('first visit', async (site) => { await firstVisit(browser, site); });
+  await each('behind a captive portal', async (site) => {
+    if (!site.host.portal) return;
+    site.portal = true;
+    try {
+      const page = await launch(browser, site);
+      assert.equal(await version(page), OLD);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    } finally {
+      site.portal = false;
+    }
+    return 'Kelvaro from the cache';
+  });
   const visited = Date.now();
   if (RECHECK_MS > 0) {
     console.log(`waiting ${RECHECK_MS / 1000} s, until chromium looks for a new worker again`);

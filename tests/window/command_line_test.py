@@ -122,8 +122,9 @@ class FakeXServer:
     """An X server on 127.0.0.1 that answers the connection setup as told:
     "silent" never answers, "refuse" refuses as a server does without the
     right cookie, "once" accepts the first connection and closes every later
-    one. With backlog_full, nothing is accepted and the listen queue is
-    filled, so that the kernel drops further connection attempts."""
+    one, "then silent" accepts the first and never answers a later one. With
+    backlog_full, nothing is accepted and the listen queue is filled, so that
+    the kernel drops further connection attempts."""
 
     REFUSAL = b"Authorization required, but no authorization protocol specified\n"
 
@@ -167,6 +168,8 @@ class FakeXServer:
             if self.mode == "once" and not first:
                 connection.close()
                 continue
+            if self.mode == "then silent" and not first:
+                continue
             first = False
             try:
                 request = connection.recv(12)
@@ -178,9 +181,14 @@ class FakeXServer:
                     reason = self.REFUSAL + b"\0" * (pad(len(self.REFUSAL)) - len(self.REFUSAL))
                     connection.sendall(struct.pack(order + "BBHHH", 0, len(self.REFUSAL), 11, 0, len(reason) // 4)
                                        + reason)
-                else:  # a setup without screens: enough for the client library
-                    body = struct.pack(order + "IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 0, 0, 65535, 0, 0,
+                else:  # a setup with one screen (one depth, one visual): enough for the client library
+                    body = struct.pack(order + "IIIIHHBBBBBBBB4x", 0, 0x200000, 0x1FFFFF, 0, 0, 65535, 1, 1,
                                        0, 0, 32, 32, 8, 255)
+                    body += struct.pack(order + "BBB5x", 24, 32, 32)  # the pixmap format
+                    body += struct.pack(order + "IIIIIHHHHHHIBBBB", 0x100, 0x20, 0xFFFFFF, 0, 0, 640, 480, 170, 127,
+                                        1, 1, 0x21, 0, 0, 24, 1)  # the screen
+                    body += struct.pack(order + "BxH4x", 24, 1)  # its depth
+                    body += struct.pack(order + "IBBHIII4x", 0x21, 4, 8, 256, 0xFF0000, 0xFF00, 0xFF)  # TrueColor
                     connection.sendall(struct.pack(order + "BBHHH", 1, 0, 11, 0, len(body) // 4) + body)
             except OSError:
                 pass
@@ -205,6 +213,223 @@ class SilentWayland:
         self.listener.close()
         os.unlink(os.path.join(self.runtime, "wayland-7"))
         os.rmdir(self.runtime)
+
+
+class FakeWayland:
+    """A Wayland compositor on a socket that answers the protocol's round
+    trips as told: "once" answers the first connection, offering the globals
+    a window needs, and never a later one; "empty" answers every round trip
+    and offers nothing; "sync once" answers one wl_display.sync and then
+    nothing. With a socket given (a socket pair's end for WAYLAND_SOCKET), it
+    serves that one connection; otherwise it listens in a runtime folder of
+    its own as wayland-7."""
+
+    GLOBALS = [b"wl_compositor", b"wl_shm", b"xdg_wm_base", b"wl_seat"]
+
+    def __init__(self, mode, connection=None):
+        import socket
+        import threading
+        self.mode = mode
+        self.answered = 0
+        self.runtime = None
+        self.connections = []
+        if connection is None:
+            self.runtime = tempfile.mkdtemp()
+            self.listener = socket.socket(socket.AF_UNIX)
+            self.listener.bind(os.path.join(self.runtime, "wayland-7"))
+            self.listener.listen(16)
+            threading.Thread(target=self.accept, daemon=True).start()
+        else:
+            self.listener = None
+            threading.Thread(target=self.serve, args=(connection,), daemon=True).start()
+
+    def accept(self):
+        import threading
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.serve, args=(connection,), daemon=True).start()
+
+    def serve(self, connection):
+        import struct
+        self.connections.append(connection)
+        first = self.answered == 0
+        self.answered += 1
+        answering = self.mode == "empty" or first
+
+        def send(obj, opcode, payload):
+            connection.sendall(struct.pack("=IHH", obj, opcode, 8 + len(payload)) + payload)
+
+        try:
+            while True:
+                header = b""
+                while len(header) < 8:
+                    chunk = connection.recv(8 - len(header))
+                    if not chunk:
+                        return
+                    header += chunk
+                obj, opcode, size = struct.unpack("=IHH", header)
+                body = b""
+                while len(body) < size - 8:
+                    chunk = connection.recv(size - 8 - len(body))
+                    if not chunk:
+                        return
+                    body += chunk
+                if not answering or obj != 1:
+                    continue
+                new_id = struct.unpack("=I", body[:4])[0]
+                if opcode == 1 and self.mode != "empty":  # get_registry: the globals
+                    for name, interface in enumerate(self.GLOBALS, 1):
+                        text = interface + b"\0"
+                        text += b"\0" * (-len(text) % 4)
+                        send(new_id, 0, struct.pack("=II", name, len(interface) + 1) + text + struct.pack("=I", 1))
+                elif opcode == 0:  # sync: done, then the callback's number is free again
+                    send(new_id, 0, struct.pack("=I", 1))
+                    send(1, 1, struct.pack("=I", new_id))
+                    if self.mode == "sync once":
+                        answering = False
+        except OSError:
+            pass
+
+    def env(self, **more):
+        return dict(NO_DISPLAY, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY="wayland-7", **more)
+
+    def close(self):
+        if self.listener:
+            self.listener.close()
+        for connection in self.connections:
+            connection.close()
+        if self.runtime:
+            os.unlink(os.path.join(self.runtime, "wayland-7"))
+            os.rmdir(self.runtime)
+
+
+def has_qt_wayland():
+    """Whether Qt's Wayland platform plugin (Debian package qt6-wayland) is installed."""
+    plugins = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"], capture_output=True, text=True).stdout
+    folder = os.path.join(plugins.strip(), "platforms")
+    return os.path.isdir(folder) and any(name.startswith("libqwayland") for name in os.listdir(folder))
+
+
+def timed_run(name, args, env, **more):
+    """run, with the time to the message printed for the record (not checked)."""
+    start = time.monotonic()
+    done = subprocess.run([KELVARO, *args], env=env, capture_output=True, text=True, timeout=DEADLINE_S, **more)
+    print(f"\n  {name}: {time.monotonic() - start:.2f} s", file=sys.stderr, end="")
+    return done
+
+
+class DisplaysThatGoSilentOrLack(unittest.TestCase):
+    """A display that answers the check and then not Qt, a compositor that
+    offers nothing a window needs, a WAYLAND_SOCKET of any kind, a screen
+    that does not exist: each one line and exit 1, never a wait without end
+    nor a crash. Qt's Wayland plugin is needed for the rows where Qt's own
+    connection is reached (scripts/deps.sh installs it)."""
+
+    assert_one_line_exit_1 = NoDisplay.assert_one_line_exit_1
+
+    def test_one_line_whatever_the_display_does_after_the_check(self):
+        import socket
+        self.assertTrue(has_qt_wayland(), "Qt's Wayland plugin is missing: install qt6-wayland (scripts/deps.sh)")
+        silent_to_qt = "answered the check but not Qt's connection within 4 seconds"
+        lacks = "does not offer wl_compositor, wl_shm, xdg_wm_base, which a window needs"
+
+        def socket_pair(mode):
+            ours, theirs = socket.socketpair()
+            server = FakeWayland(mode, ours) if mode else None
+            return theirs, server, ours
+
+        # name, how to start the fake display (returns what to close and the
+        # environment), the texts the line names
+        def x(mode, suffix=""):
+            def start():
+                server = FakeXServer(mode)
+                return [server], dict(NO_DISPLAY, DISPLAY=server.display + suffix), {}
+            return start
+
+        def wayland(mode, **more):
+            def start():
+                server = FakeWayland(mode)
+                return [server], server.env(**more), {}
+            return start
+
+        def wayland_socket(mode, **more):
+            def start():
+                theirs, server, ours = socket_pair(mode)
+                closers = [server] if server else []
+                closers.append(theirs)
+                if not server:
+                    closers.append(ours)
+                env = dict(dict(NO_DISPLAY, WAYLAND_SOCKET=str(theirs.fileno()), QT_QPA_PLATFORM="wayland"), **more)
+                return closers, env, {"pass_fds": (theirs.fileno(),)}
+            return start
+
+        def wayland_socket_value(value, pass_file=False):
+            def start():
+                closers, more = [], {}
+                if pass_file:
+                    f = tempfile.TemporaryFile()
+                    closers.append(f)
+                    value_ = str(f.fileno())
+                    more = {"pass_fds": (f.fileno(),)}
+                else:
+                    value_ = value
+                return closers, dict(NO_DISPLAY, WAYLAND_SOCKET=value_, QT_QPA_PLATFORM="wayland"), more
+            return start
+
+        def lacking_wayland_then_x():
+            server = FakeWayland("empty")
+            x_server = FakeXServer("once")
+            return [server, x_server], server.env(XDG_SESSION_TYPE="wayland", DISPLAY=x_server.display), {}
+
+        cases = [
+            ("X server silent to Qt after the check", x("then silent"), ("the X display '127.0.0.1:", silent_to_qt)),
+            ("Wayland compositor silent to Qt after the check", wayland("once", QT_QPA_PLATFORM="wayland"),
+             ("the Wayland display 'wayland-7'", silent_to_qt)),
+            ("compositor without globals", wayland("empty", QT_QPA_PLATFORM="wayland"), ("'wayland-7'", lacks)),
+            ("compositor without globals, then X", wayland("empty", QT_QPA_PLATFORM="wayland;xcb"), (lacks, "DISPLAY")),
+            # Qt is sent to X, which fails after the check: Qt's own line, no crash.
+            ("compositor without globals by the session type, an X display", lacking_wayland_then_x, ()),
+            ("WAYLAND_SOCKET=junk", wayland_socket_value("junk"), ("WAYLAND_SOCKET='junk' is not the number of an open socket",)),
+            ("WAYLAND_SOCKET of a closed descriptor", wayland_socket_value("99"), ("WAYLAND_SOCKET='99' is not",)),
+            ("WAYLAND_SOCKET of a file", wayland_socket_value(None, pass_file=True), ("is not the number of an open socket",)),
+            ("WAYLAND_SOCKET silent", wayland_socket(None), ("WAYLAND_SOCKET=", "did not answer within 4 seconds")),
+            ("WAYLAND_SOCKET silent, then X", wayland_socket(None, QT_QPA_PLATFORM="wayland;xcb"),
+             ("did not answer within 4 seconds", "no X display is set")),
+            ("WAYLAND_SOCKET silent to Qt after the check", wayland_socket("sync once"),
+             ("the Wayland connection WAYLAND_SOCKET=", silent_to_qt)),
+            ("a screen the X server lacks", x("once", ".9"), ("has no screen 9",)),
+        ]
+        for name, start, named in cases:
+            with self.subTest(name):
+                closers, env, more = start()
+                try:
+                    done = timed_run(name, [], env, **more)
+                finally:
+                    for closer in closers:
+                        closer.close()
+                self.assertNotEqual(done.returncode, -11, f"crashed: {done.stderr}")
+                self.assert_one_line_exit_1(done, *named)
+
+    @unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X server (tests/run-in-x.sh)")
+    def test_a_lacking_compositor_named_by_the_session_leaves_the_window_to_x(self):
+        wayland = FakeWayland("empty")
+        program = subprocess.Popen([KELVARO], env=dict(wayland.env(XDG_SESSION_TYPE="wayland"),
+                                                       DISPLAY=os.environ["DISPLAY"]),
+                                   stderr=subprocess.PIPE, text=True)
+        try:
+            window = wait_for_window("Kelvaro")
+            subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True, timeout=DEADLINE_S)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+q"], check=True, timeout=DEADLINE_S)
+            self.assertEqual(program.wait(timeout=DEADLINE_S), 0, program.stderr.read())
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+            program.stderr.close()
+            wayland.close()
 
 
 class DisplaysThatDoNotServe(unittest.TestCase):
@@ -238,7 +463,7 @@ class DisplaysThatDoNotServe(unittest.TestCase):
         with open(garbage, "wb") as f:
             f.write(b"\x01\x00\xff\xffnot an authority file\n" * 20)
         cases = [("device", "/dev/zero"), ("directory", workdir), ("missing", os.path.join(workdir, "missing")),
-                 ("garbage", garbage)]
+                 ("garbage", garbage), ("a /proc file without end", "/proc/self/pagemap")]
         servers = [("refusing X server", lambda: FakeXServer("refuse"))]
         if os.environ.get("DISPLAY"):  # the test's own X server, which takes its cookie only
             servers.append(("the real X server", lambda: None))
@@ -318,6 +543,43 @@ class OutsideTextShownSafely(unittest.TestCase):
                     self.assertLess(len(done.stderr), 2000)
         finally:
             os.rmdir(runtime)
+
+
+class WhatQtWrites(unittest.TestCase):
+    def test_without_xdg_runtime_dir_as_the_docs_say(self):
+        # Qt makes a runtime folder of its own in the temporary directory,
+        # and says so; docs/security.md tells the user the same.
+        import getpass
+        import stat
+        tmp = tempfile.mkdtemp()
+        env = {k: v for k, v in NO_DISPLAY.items() if k != "XDG_RUNTIME_DIR"}
+        env.update(TMPDIR=tmp, QT_LOGGING_RULES="qt.qpa.backingstore.debug=true")
+        program = subprocess.Popen([KELVARO, "-platform", "offscreen"], env=env, stderr=subprocess.PIPE, text=True)
+        try:
+            seen = []
+            for line in program.stderr:
+                seen.append(line)
+                if line.startswith("qt.qpa.backingstore"):
+                    break
+        finally:
+            program.send_signal(signal.SIGTERM)
+            program.wait(timeout=DEADLINE_S)
+            program.stderr.close()
+        folder = os.path.join(tmp, "runtime-" + getpass.getuser())
+        try:
+            self.assertIn(f"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '{folder}'\n", seen)
+            self.assertEqual(os.listdir(tmp), [os.path.basename(folder)])
+            self.assertEqual(stat.S_IMODE(os.stat(folder).st_mode), 0o700)
+            self.assertEqual(os.listdir(folder), [])
+        finally:
+            if os.path.isdir(folder):
+                os.rmdir(folder)
+            os.rmdir(tmp)
+        docs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "security.md")
+        with open(docs, encoding="utf-8") as f:
+            said = " ".join(f.read().split())
+        self.assertIn("\"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-USER'\") and creates "
+                      "that empty folder (mode 0700)", said)
 
 
 def wait_for_window(name):
