@@ -8,6 +8,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -25,6 +26,16 @@ def run(args, stdin=b"", env=None):
     environment = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
     environment.update(UTF8 if env is None else env)
     return subprocess.run([CLI, *args], input=stdin, capture_output=True, env=environment, timeout=60)
+
+
+def asleep_or_gone(pid):
+    """Whether the process waits in the kernel (state S: for input or for
+    room in a pipe), or has already ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "S"
+    except FileNotFoundError:
+        return True
 
 
 def termios_fionread():
@@ -214,13 +225,8 @@ class BadInputTest(unittest.TestCase):
         os.close(read_end)
         # The keywords come only once the program waits for them (asleep), or
         # after it gave up on the empty pipe.
-        while process.poll() is None:
-            try:
-                with open(f"/proc/{process.pid}/stat") as f:
-                    if f.read().rsplit(")", 1)[1].split()[0] == "S":
-                        break
-            except FileNotFoundError:
-                break
+        while process.poll() is None and not asleep_or_gone(process.pid):
+            time.sleep(0.001)
         try:
             os.write(write_end, b"hello\n")
             os.write(write_end, b"123\n")
@@ -256,13 +262,9 @@ class BadInputTest(unittest.TestCase):
         # room in the pipe, or has given up on it.
         while process.poll() is None:
             unread = fcntl.ioctl(in_read, termios_fionread(), b"\0\0\0\0")
-            if int.from_bytes(unread, sys.byteorder) == 0:
-                try:
-                    with open(f"/proc/{process.pid}/stat") as f:
-                        if f.read().rsplit(")", 1)[1].split()[0] == "S":
-                            break
-                except FileNotFoundError:
-                    break
+            if int.from_bytes(unread, sys.byteorder) == 0 and asleep_or_gone(process.pid):
+                break
+            time.sleep(0.001)
         os.close(in_read)
         out = b""
         with os.fdopen(out_read, "rb") as pipe:

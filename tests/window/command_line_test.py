@@ -416,19 +416,13 @@ class DisplaysThatGoSilentOrLack(unittest.TestCase):
     @unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X server (tests/run-in-x.sh)")
     def test_a_lacking_compositor_named_by_the_session_leaves_the_window_to_x(self):
         wayland = FakeWayland("empty")
-        program = subprocess.Popen([KELVARO], env=dict(wayland.env(XDG_SESSION_TYPE="wayland"),
-                                                       DISPLAY=os.environ["DISPLAY"]),
-                                   stderr=subprocess.PIPE, text=True)
         try:
-            window = wait_for_window("Kelvaro")
-            subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True, timeout=DEADLINE_S)
-            subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+q"], check=True, timeout=DEADLINE_S)
-            self.assertEqual(program.wait(timeout=DEADLINE_S), 0, program.stderr.read())
+            with subprocess.Popen([KELVARO], env=dict(wayland.env(XDG_SESSION_TYPE="wayland"),
+                                                      DISPLAY=os.environ["DISPLAY"]),
+                                  stderr=subprocess.PIPE, text=True) as program:
+                status = quit_by_alt_q(program)
+                self.assertEqual(status, 0, program.stderr.read())
         finally:
-            if program.poll() is None:
-                program.kill()
-                program.wait()
-            program.stderr.close()
             wayland.close()
 
 
@@ -597,6 +591,20 @@ def wait_for_window(name):
         time.sleep(0.1)
 
 
+def quit_by_alt_q(program):
+    """Waits for the program's window, quits it with Alt+Q as a user does, and
+    gives its exit status; a program still running afterwards is killed."""
+    try:
+        window = wait_for_window("Kelvaro")
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True, timeout=DEADLINE_S)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+q"], check=True, timeout=DEADLINE_S)
+        return program.wait(timeout=DEADLINE_S)
+    finally:
+        if program.poll() is None:
+            program.kill()
+            program.wait()
+
+
 @unittest.skipUnless(os.environ.get("DISPLAY"), "needs an X server (tests/run-in-x.sh)")
 class QtOptions(unittest.TestCase):
     def test_x11_options_open_the_window(self):
@@ -604,17 +612,9 @@ class QtOptions(unittest.TestCase):
         for args in (["-platform", "xcb", "-display", os.environ["DISPLAY"], "-style", "fusion", "-reverse"],
                      ["--platform", "xcb", "--display", os.environ["DISPLAY"], "-style=windows"]):
             with self.subTest(args=args):
-                program = subprocess.Popen([KELVARO, *args], env=NO_DISPLAY, stderr=subprocess.PIPE, text=True)
-                try:
-                    window = wait_for_window("Kelvaro")
-                    subprocess.run(["xdotool", "windowactivate", "--sync", window], check=True, timeout=DEADLINE_S)
-                    subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+q"], check=True, timeout=DEADLINE_S)
-                    self.assertEqual(program.wait(timeout=DEADLINE_S), 0, program.stderr.read())
-                finally:
-                    if program.poll() is None:
-                        program.kill()
-                        program.wait()
-                    program.stderr.close()
+                with subprocess.Popen([KELVARO, *args], env=NO_DISPLAY, stderr=subprocess.PIPE, text=True) as program:
+                    status = quit_by_alt_q(program)
+                    self.assertEqual(status, 0, program.stderr.read())
 
     def test_offscreen_needs_no_display(self):
         # Qt's offscreen platform (for tests and tools) shows the window
