@@ -1,6 +1,10 @@
 #include "arguments.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
+
+#include "kelvaro/field_table.h"
 
 #include "shown_text.h"
 
@@ -12,7 +16,11 @@ const char* const kUsage =
     "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT] [--]\n"
     "       kelvaro-cli --help | --version\n";
 
-const char* const kHelp =
+namespace {
+
+// The help with the fields' limits and the length's default in @NAME@ places,
+// filled in from the field table.
+const char* const kHelpText =
     "Usage: kelvaro-cli image [--no-upper] [--no-lower] [--no-digits] [--length TEXT] [--]\n"
     "       kelvaro-cli --help | --version\n"
     "\n"
@@ -23,15 +31,15 @@ const char* const kHelp =
     "The keywords are never arguments. When standard input is a terminal, they are\n"
     "asked for on the terminal without echo; otherwise they are the first two lines\n"
     "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
-    "locale's encoding that code page 932 can hold, at most 32 bytes there (a\n"
+    "locale's encoding that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
     "double-byte character counts two); Keyword2 is a number, decimal or\n"
-    "hexadecimal ($FF, 0xFF), at most 8 characters; other text counts as 0.\n"
+    "hexadecimal ($FF, 0xFF), at most @KEYWORD2@ characters; other text counts as 0.\n"
     "\n"
     "Options of image:\n"
     "  --no-upper       no upper-case letters (A-Z)\n"
     "  --no-lower       no lower-case letters (a-z)\n"
     "  --no-digits      no digits (0-9); with no class left, digits are taken\n"
-    "  --length TEXT    the length field's text, at most 2 characters (default 8):\n"
+    "  --length TEXT    the length field's text, at most @LENGTH@ characters (default @DEFAULT@):\n"
     "                   a number is held to 4..16, other text gives 8\n"
     "  --               ends the options\n"
     "  -h, --help       show this help and exit\n"
@@ -48,6 +56,26 @@ const char* const kHelp =
     "from the clock in whole seconds, so anyone who knows roughly when it was\n"
     "made can find it. Use the system's generator instead, for instance\n"
     "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n";
+
+std::string HelpText() {
+    std::string text = kHelpText;
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"@KEYWORD1@", std::to_string(kKeyword1MaxBytes)},
+        {"@KEYWORD2@", std::to_string(kKeyword2MaxBytes)},
+        {"@LENGTH@", std::to_string(kLengthMaxBytes)},
+        {"@DEFAULT@", std::string(kDefaultLengthText)},
+    };
+    for (const auto& [mark, value] : fills)
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    return text;
+}
+
+const std::string g_help = HelpText();
+
+}  // namespace
+
+const char* const kHelp = g_help.c_str();
 
 namespace {
 

@@ -19,7 +19,7 @@ quiet() {
 # The table generator, native, without the window or the tests.
 quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_BUILD_WINDOW=OFF \
   -DKELVARO_BUILD_TESTS=OFF -DKELVARO_BUILD_BENCH=OFF
-quiet cmake --build "$out/native" --target kelvaro_make_cp932_table
+quiet cmake --build "$out/native" --target kelvaro_make_cp932_table kelvaro_field_table
 "$out/native/codepage/kelvaro_make_cp932_table" "$out/cp932_table.cpp.new"
 # The C library's own table, for the check that the module's equals it.
 "$out/native/codepage/kelvaro_make_cp932_table" --list "$out/cp932_list.txt"
@@ -38,6 +38,6 @@ quiet emcmake cmake -S web -B "$out/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel
   -DKELVARO_CP932_TABLE_SOURCE="$PWD/$out/cp932_table.cpp"
 quiet cmake --build "$out/wasm"
 
-python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --page web/page --icons resources --out "$out"
+python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --fields "$out/native/fields.json" --page web/page --icons resources --out "$out"
 echo "$out/kelvaro.html ($(stat -c %s "$out/kelvaro.html") bytes, $(gzip -9c "$out/kelvaro.html" | wc -c) gzipped)"
 echo "$out/site/ (for hosting)"

@@ -45,6 +45,7 @@ const html = fs.readFileSync(pageHtml, 'utf8');
 assert.ok(html.includes(OLD), `page.html does not say "${OLD}"`);
 fs.writeFileSync(pageHtml, html.replace(OLD, NEW));
 execFileSync('python3', [path.join(source, 'web/assemble.py'), '--wasm', path.join(web, 'wasm/kelvaro.wasm'),
+  '--fields', path.join(web, 'native/fields.json'),
   '--page', path.join(scratch, 'page'), '--icons', path.join(source, 'resources'), '--out', path.join(scratch, 'new')]);
 const readSite = (dir) => Object.fromEntries(fs.readdirSync(dir).map((name) => [name, fs.readFileSync(path.join(dir, name))]));
 const oldSite = readSite(path.join(web, 'site'));
