@@ -68,12 +68,17 @@ QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
     // part of the insertion is kept.
     const bool editing = edit_ && edit_->isModified();
 
-    // The rule is the field rules' own (every front's): the insertion's kept
-    // units are written in place, so `text` is made its own copy first.
-    auto* units = reinterpret_cast<char16_t*>(text.data());
-    const std::u16string_view after(units, static_cast<std::size_t>(text.size()));
-    const EditOutcome outcome = rules_.Edit(Units(last_), after, static_cast<std::size_t>(std::max(pos, 0)), editing,
-                                            maxBytes_, std::nullopt, units);
+    // The rule is the field rules' own (every front's). A rewrite, which is
+    // rare, is judged again with the kept units written in place, once
+    // `text` is its own copy.
+    std::u16string_view after = Units(text);
+    const std::size_t caret = static_cast<std::size_t>(std::max(pos, 0));
+    EditOutcome outcome = rules_.Edit(Units(last_), after, caret, editing, maxBytes_);
+    if (outcome.action == EditOutcome::Action::kRewrite) {
+        auto* units = reinterpret_cast<char16_t*>(text.data());
+        after = {units, static_cast<std::size_t>(text.size())};
+        outcome = rules_.Edit(Units(last_), after, caret, editing, maxBytes_, std::nullopt, units);
+    }
     if (outcome.tell)
         Refused(outcome.kept);
     switch (outcome.action) {

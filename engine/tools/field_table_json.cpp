@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     }
     std::string json = "{\n \"fields\": [\n";
     for (const kelvaro::FieldFacts& field : kelvaro::kFieldTable) {
-        json += "  {\"id\": " + std::to_string(static_cast<int>(field.id)) + ", \"control\": " +
-                Quoted(field.control) + ", \"name\": " + Quoted(field.name) + ", \"maxBytes\": " +
+        json += "  {\"id\": " + std::to_string(static_cast<int>(field.id)) + ", \"control\": " + Quoted(field.control) +
+                ", \"name\": " + Quoted(field.name) + ", \"maxBytes\": " +
                 (field.maxBytes == kelvaro::kNoByteLimit ? std::string("null") : std::to_string(field.maxBytes)) +
                 ", \"secret\": " + (field.secret ? "true" : "false") +
                 ", \"defaultText\": " + Quoted(field.defaultText) + "}";
