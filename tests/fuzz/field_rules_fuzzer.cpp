@@ -137,14 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < inserted.size();) {
         if (inserted[i] == u'\n' || inserted[i] == u'\r' || inserted[i] == u'\0')
             break;
-        const std::size_t units = i + 1 < inserted.size() && inserted[i] >= 0xD800 && inserted[i] < 0xDC00 &&
-                                          inserted[i + 1] >= 0xDC00 && inserted[i + 1] < 0xE000
-                                      ? 2
-                                      : 1;
-        const std::u16string key(inserted.substr(i, units));
+        const std::size_t characterUnits = i + 1 < inserted.size() && inserted[i] >= 0xD800 && inserted[i] < 0xDC00 &&
+                                                   inserted[i + 1] >= 0xDC00 && inserted[i + 1] < 0xE000
+                                               ? 2
+                                               : 1;
+        const std::u16string key(inserted.substr(i, characterUnits));
         if (Reference(encoder, head + typedKept + key + tail, maxBytes))
             typedKept += key;
-        i += units;
+        i += characterUnits;
     }
     CHECK_EQUAL(keptUnits, typedKept, Units);
     CHECK(kept.reasons == 0 || kept.stop != Refusal::kNone);
