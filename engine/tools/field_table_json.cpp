@@ -12,7 +12,12 @@
 namespace {
 
 // The table's texts are plain ASCII without quotes or backslashes.
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
+}
 
 }  // namespace
 
@@ -31,8 +36,11 @@ int main(int argc, char** argv) {
         json += &field == &kelvaro::kFieldTable.back() ? "\n" : ",\n";
     }
     json += " ],\n \"refusals\": [";
-    for (std::size_t i = 0; i < kelvaro::kRefusalNames.size(); ++i)
-        json += (i ? ", " : "") + Quoted(kelvaro::kRefusalNames[i]);
+    for (std::size_t i = 0; i < kelvaro::kRefusalNames.size(); ++i) {
+        if (i > 0)
+            json += ", ";
+        json += Quoted(kelvaro::kRefusalNames[i]);
+    }
     json += "]\n}\n";
     std::FILE* out = std::fopen(argv[1], "w");
     if (!out || std::fputs(json.c_str(), out) < 0 || std::fclose(out) != 0) {
