@@ -1,9 +1,12 @@
 #include "arguments.h"
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kelvaro/build_commit.h"
+#include "kelvaro/field_table.h"
 #include "shown_text.h"
 #include "usage.h"
 
@@ -22,7 +25,7 @@ const ImageOption kImageOptions[] = {
     {{"--no-lower", "", "no lower-case letters (a-z)"}, &Arguments::lower},
     {{"--no-digits", "", "no digits (0-9); with no class left, digits are taken"}, &Arguments::digits},
     {{"--length", "TEXT",
-      "the length field's text, at most 2 characters (default 8):\n"
+      "the length field's text, at most @LENGTH@ characters (default @DEFAULT@):\n"
       "a number is held to 4..16, other text gives 8"},
      nullptr},
     {{"--", "", "ends the options"}, nullptr},
@@ -35,13 +38,28 @@ std::vector<OptionHelp> ImageOptionHelp() {
     return options;
 }
 
+// The fields' limits and the length's default, filled in from the field
+// table where the texts name them as @NAME@.
+std::string FilledIn(std::string text) {
+    const std::pair<std::string_view, std::string> fills[] = {
+        {"@KEYWORD1@", std::to_string(kKeyword1MaxBytes)},
+        {"@KEYWORD2@", std::to_string(kKeyword2MaxBytes)},
+        {"@LENGTH@", std::to_string(kLengthMaxBytes)},
+        {"@DEFAULT@", std::string(kDefaultLengthText)},
+    };
+    for (const auto& [mark, value] : fills)
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    return text;
+}
+
 const std::string& UsageString() {
-    static const std::string text = UsageText("kelvaro-cli", "image", ImageOptionHelp());
+    static const std::string text = FilledIn(UsageText("kelvaro-cli", "image", ImageOptionHelp()));
     return text;
 }
 
 const std::string& HelpString() {
-    static const std::string text = UsageString() +
+    static const std::string text = FilledIn(UsageString() +
                                     "\n"
                                     "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
                                     "for, byte for byte the one the Kelvaro window makes from the same keywords\n"
@@ -50,9 +68,9 @@ const std::string& HelpString() {
                                     "The keywords are never arguments. When standard input is a terminal, they are\n"
                                     "asked for on the terminal without echo; otherwise they are the first two lines\n"
                                     "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
-                                    "locale's encoding that code page 932 can hold, at most 32 bytes there (a\n"
+                                    "locale's encoding that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
                                     "double-byte character counts two); Keyword2 is a number, decimal or\n"
-                                    "hexadecimal ($FF, 0xFF), at most 8 characters; other text counts as 0.\n"
+                                    "hexadecimal ($FF, 0xFF), at most @KEYWORD2@ characters; other text counts as 0.\n"
                                     "\n"
                                     "Options of image:\n" +
                                     OptionLines(ImageOptionHelp()) +
@@ -67,7 +85,7 @@ const std::string& HelpString() {
                                     "There is no random password here. The window's random password is seeded\n"
                                     "from the clock in whole seconds, so anyone who knows roughly when it was\n"
                                     "made can find it. Use the system's generator instead, for instance\n"
-                                    "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n";
+                                    "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n");
     return text;
 }
 

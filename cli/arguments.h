@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "kelvaro/field_table.h"
+
 namespace kelvaro::cli {
 
 struct Arguments {
@@ -12,8 +14,8 @@ struct Arguments {
     bool upper = true;
     bool lower = true;
     bool digits = true;
-    std::string lengthText = "8";  // the argument's bytes as given, in the locale's encoding
-    std::string usageError;        // for kUsageError: what is wrong, one line
+    std::string lengthText{kDefaultLengthText};  // the argument's bytes as given, in the locale's encoding
+    std::string usageError;                      // for kUsageError: what is wrong, one line
 };
 
 Arguments ParseArguments(int argc, const char* const* argv);

@@ -152,7 +152,7 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
     if (result.bytes)
         return std::move(result.bytes);
     const std::string at = "character " + std::to_string(result.character + 1);
-    const std::string name = field.name;
+    const std::string name(field.name);
     switch (result.refusal) {
         case Refusal::kLineBreak:
             return fail(name + ": " + at + " is a line break; the field holds one line");

@@ -15,16 +15,13 @@
 
 namespace kelvaro::cli {
 
-// One of the window's fields as the command line fills it.
-struct Field {
-    const char* name;      // as messages name it: "Keyword1"
-    std::size_t maxBytes;  // the field's limit in code page 932 bytes
-    bool secret;           // a message names a position in it, never its text nor its length
-};
+// One of the window's fields as the command line fills it: its row of the
+// field table.
+using Field = FieldFacts;
 
-inline constexpr Field kKeyword1{"Keyword1", kKeyword1MaxBytes, true};
-inline constexpr Field kKeyword2{"Keyword2", kKeyword2MaxBytes, true};
-inline constexpr Field kLength{"the length text", kLengthMaxBytes, false};
+inline constexpr const Field& kKeyword1 = kelvaro::Field(FieldId::kKeyword1);
+inline constexpr const Field& kKeyword2 = kelvaro::Field(FieldId::kKeyword2);
+inline constexpr const Field& kLength = kelvaro::Field(FieldId::kLength);
 
 class FieldInput {
 public:

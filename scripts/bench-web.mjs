@@ -1,6 +1,7 @@
 // The page in headless chromium, for scripts/bench-web.sh: navigation to the
 // first password, against a trivial page that makes its "password" with no
-// engine at all, in the same run; and the engine's time per image password.
+// engine at all, in the same run; the engine's time per image password; a
+// keystroke; and a paste through the clipboard against a plain input.
 //   node scripts/bench-web.mjs PAGE RUNS
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -57,6 +58,9 @@ const browser = await puppeteer.launch({
   userDataDir: profile, args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
 });
 try {
+  // The paste benchmark writes the clipboard.
+  await browser.defaultBrowserContext().setPermission('*',
+    {permission: {name: 'clipboard-read'}, state: 'granted'}, {permission: {name: 'clipboard-write'}, state: 'granted'});
   const tab = await browser.newPage();
   await tab.evaluateOnNewDocument(probe);
   const times = {page: [], markup: [], trivial: []};
@@ -127,8 +131,54 @@ try {
     }
   }
   const [keyFresh, keyAfterPaste] = keyTimes.map(median);
+
+  // A paste of 1 MiB and of 10 MiB characters as Ctrl+V makes it, from the
+  // clipboard, into Keyword1 and into a plain input with maxlength="32" on
+  // the same page, in turns: from the key to the field's input event.
+  const pasteTab = await browser.newPage();
+  await pasteTab.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
+  await pasteTab.waitForFunction(() => !document.getElementById('edtKey1').disabled, {timeout: 60000, polling: 10});
+  await pasteTab.evaluate(() => {
+    const plain = document.createElement('input');
+    plain.id = 'plain';
+    plain.maxLength = 32;
+    document.body.append(plain);
+    for (const id of ['plain', 'edtKey1']) {
+      const field = document.getElementById(id);
+      field.addEventListener('keydown', (event) => { if (event.key === 'v') window.pasteStart = performance.now(); }, true);
+      field.addEventListener('input', () => { window.pasteEnd = performance.now(); });
+    }
+  });
+  const pasteOnce = async (id, size) => {
+    await pasteTab.evaluate((id) => {
+      const field = document.getElementById(id);
+      field.focus();
+      field.select();
+      window.pasteEnd = undefined;
+    }, id);
+    await pasteTab.keyboard.down('Control');
+    await pasteTab.keyboard.press('KeyV');
+    await pasteTab.keyboard.up('Control');
+    await pasteTab.waitForFunction(() => window.pasteEnd !== undefined, {timeout: 60000, polling: 5});
+    const [time, value] = await pasteTab.evaluate((id) => [window.pasteEnd - window.pasteStart,
+      document.getElementById(id).value], id);
+    if (value !== 'x'.repeat(32)) throw new Error(`the ${size} MiB paste left ${value.length} characters in ${id}`);
+    return time;
+  };
+  const paste = {};
+  for (const size of [1, 10]) {
+    await pasteTab.evaluate((n) => navigator.clipboard.writeText('x'.repeat(n)), size << 20);
+    const pasteTimes = {edtKey1: [], plain: []};
+    for (let round = 0; round < 2 + 9; round++) {
+      for (const id of ['edtKey1', 'plain']) {
+        const time = await pasteOnce(id, size);
+        if (round >= 2) pasteTimes[id].push(time);
+      }
+    }
+    paste[size] = {kelvaro: median(pasteTimes.edtKey1), plain: median(pasteTimes.plain)};
+  }
   console.log(JSON.stringify({page: median(times.page), markup: median(times.markup), trivial: median(times.trivial), engineNs, bytesNs,
-                              keyFresh, keyAfterPaste, runs, version: await browser.version()}));
+                              keyFresh, keyAfterPaste, paste, runs, version: await browser.version()}));
 } finally {
   await browser.close();
   fs.rmSync(scratch, {recursive: true, force: true});

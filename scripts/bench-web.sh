@@ -8,6 +8,9 @@
 #    before its engine and its window rules start);
 #  - the time of one keystroke after a 1 MB paste into Keyword1 against the
 #    same on a fresh page (target: at most 1.2 times);
+#  - a paste of 1 MiB and of 10 MiB characters into Keyword1 with Ctrl+V,
+#    from the clipboard, against the same into a plain input with
+#    maxlength="32" on the same page (target: at most 1.5 times);
 #  - the engine's time per image password in the page against the native
 #    engine doing the same work, as ratios (target: at most 8 times from the
 #    texts): from the fields' texts (through the field rules, then the
@@ -54,6 +57,9 @@ print(f"| ratio markup and style alone / trivial page | {b['markup'] / b['trivia
 print(f"| one keystroke, fresh page | {b['keyFresh'] * 1000:.1f} µs | |")
 print(f"| one keystroke after a 1 MB paste | {b['keyAfterPaste'] * 1000:.1f} µs | |")
 print(f"| ratio after paste / fresh | {b['keyAfterPaste'] / b['keyFresh']:.2f} | at most 1.2 |")
+for size, p in b["paste"].items():
+    print(f"| a {size} MiB paste (Ctrl+V), Keyword1 / a plain input with maxlength 32 | "
+          f"{p['kelvaro']:.2f} ms / {p['plain']:.2f} ms = {p['kelvaro'] / p['plain']:.2f} | at most 1.5 |")
 print(f"| image password in the page (engine.imagePassword) | {b['engineNs'] / 1000:.2f} µs | |")
 print(f"| image password, native engine (field rules + MakeImagePwd) | {native / 1000:.2f} µs | |")
 print(f"| ratio page / native | {b['engineNs'] / native:.2f} | at most 8 |")

@@ -19,7 +19,7 @@ quiet() {
 # The table generator, native, without the window or the tests.
 quiet cmake -S . -B "$out/native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_BUILD_WINDOW=OFF \
   -DKELVARO_BUILD_TESTS=OFF -DKELVARO_BUILD_BENCH=OFF
-quiet cmake --build "$out/native" --target kelvaro_make_cp932_table
+quiet cmake --build "$out/native" --target kelvaro_make_cp932_table kelvaro_field_table
 "$out/native/codepage/kelvaro_make_cp932_table" "$out/cp932_table.cpp.new"
 # The C library's own table, for the check that the module's equals it.
 "$out/native/codepage/kelvaro_make_cp932_table" --list "$out/cp932_list.txt"
@@ -40,6 +40,6 @@ quiet cmake --build "$out/wasm"
 
 # The page names the commit it is built from, as the program does (cmake/Commit.cmake).
 commit=$(cmake -DKELVARO_SOURCE_DIR="$PWD" -P cmake/Commit.cmake)
-python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --page web/page --icons resources --out "$out" --commit "$commit"
+python3 web/assemble.py --wasm "$out/wasm/kelvaro.wasm" --fields "$out/native/fields.json" --page web/page --icons resources --out "$out" --commit "$commit"
 echo "$out/kelvaro.html ($(stat -c %s "$out/kelvaro.html") bytes, $(gzip -9c "$out/kelvaro.html" | wc -c) gzipped)"
 echo "$out/site/ (for hosting)"

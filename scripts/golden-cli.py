@@ -12,7 +12,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
 
 
+def keyword2_limit():
+    """Keyword2's limit as the design gives it (tests/data/fields.tsv)."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "fields.tsv")
+    with open(path, encoding="utf-8") as table:
+        rows = [line.rstrip("\n").split("\t") for line in table if line.strip() and not line.startswith("#")]
+    return int({row[0]: row[2] for row in rows[1:]}["edtKey2"])
+
+
 def main(cli, golden_file):
+    keyword2_max = keyword2_limit()
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
     env["LC_ALL"] = "C.UTF-8"
     same = different = 0
@@ -21,7 +30,7 @@ def main(cli, golden_file):
         keyword2 = row["keyword2"]
         # Bytes that are no text, and a Keyword2 longer than its field,
         # cannot be typed.
-        if typed.returncode != 0 or len(keyword2) > 8:
+        if typed.returncode != 0 or len(keyword2) > keyword2_max:
             continue
         args = ["image", "--length", row["length"]]
         args += [] if row["upper"] else ["--no-upper"]

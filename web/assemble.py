@@ -11,7 +11,11 @@ are also written to OUT/texts.json for the tests. Its controls' markup and
 places come from the window's layout, window/Main.ui.in (page_layout.py),
 which is also written to OUT/layout.json.
 
-  assemble.py --wasm kelvaro.wasm --page web/page --icons resources --out build/web [--version V]
+The field table (the fields' numbers, limits and default texts, the reasons a
+field stops) comes as the JSON its tool wrote from kelvaro/field_table.h; it
+becomes the loader's KELVARO_FIELDS, also written to OUT/fields.js.
+
+  assemble.py --wasm kelvaro.wasm --fields fields.json --page web/page --icons resources --out build/web [--version V]
 """
 import argparse
 import base64
@@ -88,6 +92,7 @@ def page(parts, script, csp, head_extra=""):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wasm", required=True)
+    ap.add_argument("--fields", required=True)
     ap.add_argument("--page", required=True)
     ap.add_argument("--icons", required=True)
     ap.add_argument("--out", required=True)
@@ -140,12 +145,16 @@ def main():
                  (icons / "kelvaro.svg").read_text(encoding="utf-8"), flags=re.S)
     parts["page.html"] = (parts["page.html"].replace("@ICON_32@", parts["favicon"])
                           .replace("@ICON_SVG@", "data:image/svg+xml," + urllib.parse.quote(svg, safe="=:/;,'()-.")))
-    texts = page_texts()
+    fields = json.loads(pathlib.Path(args.fields).read_text(encoding="utf-8"))
+    texts = page_texts(fields=fields)
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
     constants = contract()
+    field_table = "const KELVARO_FIELDS = " + json.dumps(fields, separators=(",", ":")) + ";\n"
     out.mkdir(parents=True, exist_ok=True)
     (out / "contract.js").write_text(constants, encoding="utf-8")
+    (out / "fields.js").write_text(field_table, encoding="utf-8")
+    constants += field_table
     engine = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants
               + compact((HERE / "engine.js").read_text(encoding="utf-8")))
     script = engine + page_script(False)

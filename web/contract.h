@@ -1,19 +1,11 @@
-// What the module (exports.cpp) and its loader (engine.js) agree on: field
-// numbers, where the loader reads an action's result, the flags and the
-// reasons a field stops. assemble.py turns every `constexpr int` line below
-// into the loader's KELVARO_CONTRACT, and exports.cpp checks its structures
-// against them, so a change on either side fails the build or reaches both.
-// Keep each value a plain number: assemble.py reads them as text.
+// What the module (exports.cpp) and its loader (engine.js) agree on beside
+// the field table (kelvaro/field_table.h, the fields' numbers and the reasons
+// a field stops): where the loader reads an action's result and the flags. assemble.py turns every `constexpr int` line
+// below into the loader's KELVARO_CONTRACT, and exports.cpp checks its structures against them, so a change on either
+// side fails the build or reaches both. Keep each value a plain number: assemble.py reads them as text.
 #pragma once
 
 namespace kelvaro::web {
-
-// The fields, as the loader numbers them.
-constexpr int kKeyword1 = 0;
-constexpr int kKeyword2 = 1;
-constexpr int kLength = 2;
-constexpr int kImagePwd = 3;
-constexpr int kRandomPwd = 4;
 
 // A field slot's room: any field the engine reads fits.
 constexpr int kSlotBytes = 32;
@@ -34,13 +26,24 @@ constexpr int kOutLengthBytes = 8;
 constexpr int kFlagDigits = 1;        // the digits box is ticked
 constexpr int kFlagKeyword2Kept = 2;  // Keyword2 keeps its text
 
-// A fit comes back packed: units << kFitShift | why it stops.
+// What an insertion or an edit left out, as 32-bit words of struct Report:
+// what to do with an edit (an EditOutcome::Action), the units of its text
+// (written to the text buffer), the caret, every reason (1 << a Refusal),
+// whether more than one character came and something was kept or more
+// than one left out, and up to kReportNamed characters without a code
+// (each as its first unit << 16 | its second, or 0).
+constexpr int kReportAction = 0;
+constexpr int kReportUnits = 1;
+constexpr int kReportCaret = 2;
+constexpr int kReportReasons = 3;
+constexpr int kReportSome = 4;
+constexpr int kReportNamedCount = 5;
+constexpr int kReportNamed = 6;
+constexpr int kReportNamedRoom = 4;
+
+// A fit comes back packed: units << kFitShift | why it stops (a Refusal,
+// whose names the loader has from the field table, KELVARO_FIELDS).
 constexpr int kFitShift = 3;
-constexpr int kStopNone = 0;
-constexpr int kStopLineBreak = 1;
-constexpr int kStopNul = 2;
-constexpr int kStopNoCode = 3;
-constexpr int kStopTooLong = 4;
 
 // After every call the module zeroes this many bytes of stack below the
 // export's frame, the most any export's work uses with room to spare (the

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,20 +31,17 @@ using namespace kelvaro;
 
 namespace abi = kelvaro::web;
 
+// The field's limit; a number that is no field has none.
 std::size_t MaxBytes(int field) {
-    switch (field) {
-        case abi::kKeyword1:
-            return kKeyword1MaxBytes;
-        case abi::kKeyword2:
-            return kKeyword2MaxBytes;
-        case abi::kLength:
-            return kLengthMaxBytes;
-        case abi::kImagePwd:
-            return kImagePwdMaxBytes;
-        default:
-            return kRandomPwdMaxBytes;
-    }
+    return field >= 0 && static_cast<std::size_t>(field) < kFieldTable.size()
+               ? kFieldTable[static_cast<std::size_t>(field)].maxBytes
+               : kNoByteLimit;
 }
+
+// The fields the loader sets, which the engine reads.
+constexpr int kKeyword1 = static_cast<int>(FieldId::kKeyword1);
+constexpr int kKeyword2 = static_cast<int>(FieldId::kKeyword2);
+constexpr int kLength = static_cast<int>(FieldId::kLength);
 
 // A field's bytes as the engine reads them.
 struct FieldSlot {
@@ -74,14 +72,16 @@ static_assert(offsetof(Output, keyword2) == abi::kOutKeyword2);
 static_assert(offsetof(Output, length) == abi::kOutLength);
 static_assert(abi::kOutPasswordBytes == kMaxPwdLength);
 static_assert(abi::kOutKeyword2Bytes >= kKeyword2MaxBytes);
-static_assert(static_cast<int>(Refusal::kNone) == abi::kStopNone &&
-              static_cast<int>(Refusal::kLineBreak) == abi::kStopLineBreak &&
-              static_cast<int>(Refusal::kNul) == abi::kStopNul &&
-              static_cast<int>(Refusal::kNoCode) == abi::kStopNoCode &&
-              static_cast<int>(Refusal::kTooLong) == abi::kStopTooLong);
 static_assert(static_cast<int>(Refusal::kTooLong) < 1 << abi::kFitShift);
 
+// What an insertion or an edit left out, at the words the loader reads.
+struct Report {
+    std::uint32_t words[abi::kReportNamed + abi::kReportNamedRoom];
+};
+static_assert(abi::kReportNamedRoom == Kept::kNamed);
+
 FieldSlot g_fields[3];  // Keyword1, Keyword2, the length
+Report g_report;
 Output g_output;
 char16_t* g_text = nullptr;
 std::size_t g_textUnits = 0;  // its room
@@ -168,7 +168,7 @@ void Put(char* to, std::uint8_t& size, std::size_t room, const std::string& text
 }
 
 PwdSettings Settings(int upper, int lower, int digits) {
-    return {upper != 0, lower != 0, digits != 0, View(g_fields[abi::kLength])};
+    return {upper != 0, lower != 0, digits != 0, View(g_fields[kLength])};
 }
 
 }  // namespace
@@ -201,21 +201,81 @@ std::uint32_t kelvaro_take(int field, std::uint32_t units) {
     return Clean([=] { return Packed(Rules().Take({g_text, units}, MaxBytes(field))); });
 }
 
+void ReportKept(const Kept& kept) {
+    g_report = {};
+    g_report.words[abi::kReportUnits] = static_cast<std::uint32_t>(kept.units);
+    g_report.words[abi::kReportReasons] = kept.reasons;
+    g_report.words[abi::kReportSome] = kept.units > 0 || kept.leftOut > 1;
+    g_report.words[abi::kReportNamedCount] = static_cast<std::uint32_t>(kept.noCodeCount);
+    for (std::size_t i = 0; i < kept.noCodeCount; ++i) {
+        const auto& c = kept.noCode[i];
+        g_report.words[abi::kReportNamed + i] =
+            static_cast<std::uint32_t>(c.units[0]) << 16 | (c.size > 1 ? c.units[1] : 0u);
+    }
+}
+
 // Of an insertion between a head and a tail (in that order in the text
-// buffer: head, inserted, tail), what the field keeps: units << 3 | why.
+// buffer: head, inserted, tail), what the field keeps: its units written in
+// the inserted text's place, units << 3 | why, the rest in the report.
 std::uint32_t kelvaro_insert(int field, std::uint32_t head, std::uint32_t inserted, std::uint32_t tail) {
     return Clean([=] {
         const std::u16string_view text(g_text, head + inserted + tail);
-        return Packed(Rules().Insert(text.substr(0, head), text.substr(head, inserted), text.substr(head + inserted),
-                                     MaxBytes(field)));
+        const Kept kept = Rules().Insert(text.substr(0, head), text.substr(head, inserted),
+                                         text.substr(head + inserted), MaxBytes(field), g_text + head);
+        ReportKept(kept);
+        return Packed(Fit{kept.units, kept.bytes, kept.stop, 0});
     });
 }
+
+// How many units of an insertion between `around` units the field looks
+// at: the loader cuts a paste to it before it copies it here.
+std::uint32_t kelvaro_units_seen(int field, std::uint32_t around) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(InsertionUnitsSeen(MaxBytes(field), around), 0xFFFFFFFFu));
+}
+
+// The edit rule (FieldRules::Edit) on the text buffer's `before`, `after`
+// and, when `given` is not 0xFFFFFFFF, the insertion as it came, in that
+// order: the field's new text (for a rewrite) goes to the buffer's start
+// (made after them, the kept units at the insertion's place),
+// with what to do, its units and the caret in the report. The buffer has
+// room for `before + 2 * (after + given)` units.
+void kelvaro_edit(int field, std::uint32_t before, std::uint32_t after, std::uint32_t caret, int editing,
+                  std::uint32_t given) {
+    Clean([=] {
+        const bool hasGiven = given != 0xFFFFFFFFu;
+        const std::size_t givenUnits = hasGiven ? given : 0;
+        const std::u16string_view text(g_text, before + after + givenUnits);
+        char16_t* out = g_text + before + after + givenUnits;
+        std::optional<std::u16string_view> inserted;
+        if (hasGiven)
+            inserted = text.substr(before + after);
+        const EditOutcome outcome = Rules().Edit(text.substr(0, before), text.substr(before, after), caret,
+                                                 editing != 0, MaxBytes(field), inserted, out);
+        ReportKept(outcome.kept);
+        g_report.words[abi::kReportAction] = static_cast<std::uint32_t>(outcome.action);
+        g_report.words[abi::kReportCaret] = static_cast<std::uint32_t>(outcome.caret);
+        if (!outcome.tell)
+            g_report.words[abi::kReportReasons] = 0;
+        if (outcome.action != EditOutcome::Action::kRewrite)
+            return;
+        // The new text: after[0, start) + the kept units + after[end, ...), at the buffer's start.
+        const std::u16string_view was = text.substr(before, after);
+        std::memcpy(out, was.data(), outcome.start * sizeof(char16_t));
+        const std::u16string_view rest = was.substr(outcome.end);
+        std::memcpy(out + outcome.start + outcome.kept.units, rest.data(), rest.size() * sizeof(char16_t));
+        const std::size_t units = outcome.start + outcome.kept.units + rest.size();
+        std::memmove(g_text, out, units * sizeof(char16_t));
+        g_report.words[abi::kReportUnits] = static_cast<std::uint32_t>(units);
+    });
+}
+
+const Report* kelvaro_report() { return &g_report; }
 
 // Sets Keyword1, Keyword2 or the length (0, 1, 2) from the text buffer's
 // first `units` units: 0, or why the field cannot hold it.
 int kelvaro_set_field(int field, std::uint32_t units) {
     return Clean([=] {
-        if (field < abi::kKeyword1 || field > abi::kLength)
+        if (field < kKeyword1 || field > kLength)
             return -1;
         kelvaro::FieldBytes converted = Rules().ToFieldBytes({g_text, units}, MaxBytes(field));
         if (!converted.bytes)
@@ -228,20 +288,20 @@ int kelvaro_set_field(int field, std::uint32_t units) {
 
 // A field's bytes, for checks that set them directly.
 FieldSlot* kelvaro_field_bytes(int field) {
-    return field >= abi::kKeyword1 && field <= abi::kLength ? &g_fields[field] : nullptr;
+    return field >= kKeyword1 && field <= kLength ? &g_fields[field] : nullptr;
 }
 
 // The image password from the fields set; the result goes to kelvaro_output().
 void kelvaro_image_pwd(int upper, int lower, int digits) {
     Clean([=] {
-        ImagePwdResult result = MakeImagePwd(Engine(), Settings(upper, lower, digits), View(g_fields[abi::kKeyword1]),
-                                             View(g_fields[abi::kKeyword2]));
+        ImagePwdResult result = MakeImagePwd(Engine(), Settings(upper, lower, digits), View(g_fields[kKeyword1]),
+                                             View(g_fields[kKeyword2]));
         Put(g_output.password, g_output.passwordSize, sizeof g_output.password, result.password);
         Put(g_output.keyword2, g_output.keyword2Size, sizeof g_output.keyword2, result.keyword2Text);
         Put(g_output.length, g_output.lengthSize, sizeof g_output.length, result.lengthText);
-        g_output.flags = static_cast<std::uint8_t>(
-            (result.digits ? abi::kFlagDigits : 0) |
-            (result.keyword2Text == View(g_fields[abi::kKeyword2]) ? abi::kFlagKeyword2Kept : 0));
+        g_output.flags =
+            static_cast<std::uint8_t>((result.digits ? abi::kFlagDigits : 0) |
+                                      (result.keyword2Text == View(g_fields[kKeyword2]) ? abi::kFlagKeyword2Kept : 0));
         ZeroFill(result.password);
         ZeroFill(result.keyword2Text);
         ZeroFill(result.lengthText);
@@ -294,6 +354,7 @@ void kelvaro_wipe() {
         }
         g_textUsed = 0;
         ZeroFill(g_fields, sizeof g_fields);
+        ZeroFill(&g_report, sizeof g_report);
         ZeroFill(&g_output, sizeof g_output);
     });
 }

@@ -2,10 +2,11 @@
 """The page's texts, taken from the window's sources so that they are written
 once: the hints from window/Main.ui.in (Japanese, as designed), their English
 from window/translations/kelvaro_en.ts, the refusal tip's texts from
-window/refusal_tip.cpp's tr() strings (and the same catalogue), and the
-fields' byte limits that those texts name from codepage's field_rules.h.
+window/refusal_tip.cpp's tr() strings (and the same catalogue); the fields'
+byte limits that those texts name, the fields' default texts and the reasons'
+names come from the field table (its tool's JSON, kelvaro/field_table.h).
 
-  page_texts.py [ROOT]   prints them as JSON
+  page_texts.py FIELDS.json [ROOT]   prints them as JSON
 """
 import json
 import pathlib
@@ -14,10 +15,6 @@ import sys
 import xml.etree.ElementTree as ET
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-
-# The page's field ids and the limits' names in the C++.
-FIELD_LIMITS = {"edtKey1": "kKeyword1MaxBytes", "edtKey2": "kKeyword2MaxBytes", "edtLen": "kLengthMaxBytes"}
-
 
 def _catalogue(root):
     """Japanese source -> English translation, per context."""
@@ -36,7 +33,7 @@ def _english(messages, source, where):
     return english
 
 
-def page_texts(root=ROOT):
+def page_texts(root=ROOT, fields=None):
     root = pathlib.Path(root)
     contexts = _catalogue(root)
 
@@ -51,21 +48,25 @@ def page_texts(root=ROOT):
     source = (root / "window/refusal_tip.cpp").read_text(encoding="utf-8")
     for why, japanese in re.findall(r'case Refusal::k(\w+):\s*return tr\("([^"]*)"\)', source):
         refusals[why[0].lower() + why[1:]] = [japanese, _english(contexts["kelvaro::RefusalTips"], japanese, why)]
-    if set(refusals) != {"noCode", "tooLong", "lineBreak", "nul"}:
+    if set(refusals) != set(fields["refusals"]) - {"none"}:
         sys.exit(f"page_texts.py: refusal_tip.cpp gave {sorted(refusals)}")
+    # The text that names the characters a paste left out for want of a code.
+    named = re.findall(r'kNoCodeNamed =\s*QT_TRANSLATE_NOOP\("kelvaro::RefusalTips", "([^"]*)"\)', source)
+    if len(named) != 1:
+        sys.exit("page_texts.py: refusal_tip.cpp has no kNoCodeNamed text")
+    refusals["noCodeNamed"] = [named[0], _english(contexts["kelvaro::RefusalTips"], named[0], "noCodeNamed")]
 
-    header = (root / "codepage/include/kelvaro/field_rules.h").read_text(encoding="utf-8")
-    limits = {}
-    for field, name in FIELD_LIMITS.items():
-        found = re.search(rf"\b{name}\s*=\s*(\d+)\s*;", header)
-        if not found:
-            sys.exit(f"page_texts.py: {name} not found in field_rules.h")
-        limits[field] = int(found.group(1))
+    limited = [f for f in fields["fields"] if f["maxBytes"] is not None]
+    limits = {f["control"]: f["maxBytes"] for f in limited}
+    defaults = {f["control"]: f["defaultText"] for f in fields["fields"] if f["defaultText"]}
 
     if not hints:
         sys.exit("page_texts.py: no hint in Main.ui.in")
-    return {"hints": hints, "refusals": refusals, "maxBytes": limits}
+    return {"hints": hints, "refusals": refusals, "maxBytes": limits, "defaults": defaults}
 
 
 if __name__ == "__main__":
-    print(json.dumps(page_texts(sys.argv[1] if len(sys.argv) > 1 else ROOT), ensure_ascii=False, indent=1))
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    table = json.loads(pathlib.Path(sys.argv[1]).read_text(encoding="utf-8"))
+    print(json.dumps(page_texts(sys.argv[2] if len(sys.argv) > 2 else ROOT, table), ensure_ascii=False, indent=1))

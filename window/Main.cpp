@@ -154,12 +154,14 @@ TForm1::TForm1(PwdEngine& engine, QWidget* parent) : QWidget(parent), ui(new Ui:
     ui->Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     GrowToFitText(this);
 
-    // Field limits count code page 932 bytes; a double-byte character counts two.
-    LimitFieldBytes(ui->edtKey1, kKeyword1MaxBytes);
-    LimitFieldBytes(ui->edtKey2, kKeyword2MaxBytes);
-    LimitFieldBytes(ui->edtImgPwd, kImagePwdMaxBytes);
-    LimitFieldBytes(ui->edtLen, kLengthMaxBytes);
-    LimitFieldBytes(ui->edtRandomPwd, kRandomPwdMaxBytes);
+    // Each field's limit (code page 932 bytes; a double-byte character counts
+    // two) and first text, from the field table.
+    for (const FieldFacts& facts : kFieldTable) {
+        auto* field = findChild<QLineEdit*>(QLatin1StringView(facts.control.data(), std::ssize(facts.control)));
+        Q_ASSERT(field);
+        field->setText(QLatin1StringView(facts.defaultText.data(), std::ssize(facts.defaultText)));
+        LimitFieldBytes(field, facts.maxBytes);
+    }
 
     // The tab order, one cycle for both modes: controls of the hidden page are
     // passed over. A tab strip is a stop; its tabbed control is none, so it no

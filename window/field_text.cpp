@@ -13,28 +13,6 @@ namespace {
 
 std::u16string_view Units(QStringView text) { return {text.utf16(), static_cast<std::size_t>(text.size())}; }
 
-// Where an edit put new text: after[start, end) is new, the rest of `after`
-// is the start and the end of `before`. The edit leaves the cursor right
-// after what it inserted, which fixes `end`; the part after the cursor must
-// be the end of `before`.
-struct Insertion {
-    qsizetype start;
-    qsizetype end;
-};
-
-std::optional<Insertion> FindInsertion(const QString& before, const QString& after, qsizetype cursor) {
-    if (cursor < 0 || cursor > after.size())
-        return std::nullopt;
-    const qsizetype tail = after.size() - cursor;
-    if (tail > before.size() || !before.endsWith(QStringView(after).mid(cursor)))
-        return std::nullopt;
-    const qsizetype maxHead = std::min(before.size() - tail, cursor);
-    qsizetype head = 0;
-    while (head < maxHead && before[head] == after[head])
-        ++head;
-    return Insertion{head, cursor};
-}
-
 }  // namespace
 
 std::optional<std::string> ToCp932(const QString& text) {
@@ -90,44 +68,31 @@ QValidator::State ByteLimitValidator::Check(QString& text, int& pos) const {
     // part of the insertion is kept.
     const bool editing = edit_ && edit_->isModified();
 
-    // A key, a paste: the text seen last with something inserted. Judging
-    // the insertion converts the whole text once, which also tells whether
-    // the text fits as it is.
-    if (const auto insertion = FindInsertion(last_, text, pos)) {
-        const QStringView head = QStringView(text).left(insertion->start);
-        const QStringView inserted = QStringView(text).mid(insertion->start, insertion->end - insertion->start);
-        const QStringView tail = QStringView(text).mid(insertion->end);
-        const Fit kept = rules_.Insert(Units(head), Units(inserted), Units(tail), maxBytes_);
-        if (kept.stop == Refusal::kNone)
+    // The rule is the field rules' own (every front's). A rewrite, which is
+    // rare, is judged again with the kept units written in place, once
+    // `text` is its own copy.
+    std::u16string_view after = Units(text);
+    const std::size_t caret = static_cast<std::size_t>(std::max(pos, 0));
+    EditOutcome outcome = rules_.Edit(Units(last_), after, caret, editing, maxBytes_);
+    if (outcome.action == EditOutcome::Action::kRewrite) {
+        auto* units = reinterpret_cast<char16_t*>(text.data());
+        after = {units, static_cast<std::size_t>(text.size())};
+        outcome = rules_.Edit(Units(last_), after, caret, editing, maxBytes_, std::nullopt, units);
+    }
+    if (outcome.tell)
+        Refused(outcome.kept);
+    switch (outcome.action) {
+        case EditOutcome::Action::kAccept:
             return Acceptable;
-        if (editing)
-            Refused(kept.stop);
-        // Nothing kept: an edit is refused whole. A new text keeps its
-        // start and end, unless they (which came from a text that fit) no
-        // longer fit themselves.
-        const bool aroundFits =
-            kept.units > 0 ||
-            (!editing && rules_.Insert(Units(head), {}, Units(tail), maxBytes_).stop == Refusal::kNone);
-        if (kept.units == 0 && editing)
+        case EditOutcome::Action::kRefuse:
             return Invalid;
-        if (aroundFits) {
-            const auto keptUnits = static_cast<qsizetype>(kept.units);
-            text.remove(insertion->start + keptUnits, inserted.size() - keptUnits);
-            pos = static_cast<int>(insertion->start + keptUnits);
-            return Acceptable;
-        }
+        case EditOutcome::Action::kRewrite:
+            break;
     }
-    // Not an insertion into the text seen last. An edit is refused whole;
-    // a new text is cut to its longest start that fits.
-    const Fit whole = rules_.Take(Units(text), maxBytes_);
-    if (whole.stop == Refusal::kNone)
-        return Acceptable;
-    if (editing) {
-        Refused(whole.stop);
-        return Invalid;
-    }
-    text.truncate(static_cast<qsizetype>(whole.units));
-    pos = static_cast<int>(text.size());
+    const auto start = static_cast<qsizetype>(outcome.start);
+    const auto kept = static_cast<qsizetype>(outcome.kept.units);
+    text.remove(start + kept, static_cast<qsizetype>(outcome.end) - start - kept);
+    pos = static_cast<int>(outcome.caret);
     return Acceptable;
 }
 
@@ -135,18 +100,28 @@ qsizetype ByteLimitValidator::FittingLength(QStringView text) const {
     return static_cast<qsizetype>(rules_.Take(Units(text), maxBytes_).units);
 }
 
-void ByteLimitValidator::Refused(Refusal why) const {
-    if (why == Refusal::kNone)
+void ByteLimitValidator::Refused(const Kept& kept) const {
+    if (kept.reasons == 0)
         return;
+    QStringList noCode;
+    for (std::size_t i = 0; i < kept.noCodeCount; ++i)
+        noCode << QString(reinterpret_cast<const QChar*>(kept.noCode[i].units.data()),
+                          static_cast<qsizetype>(kept.noCode[i].size));
     // QValidator makes validate() const; the validator itself never is (the
     // line edit owns it, made by new), so emitting through it is sound.
-    emit const_cast<ByteLimitValidator*>(this)->inputRefused(why);
+    emit const_cast<ByteLimitValidator*>(this)->inputRefused(kept.stop);
+    emit const_cast<ByteLimitValidator*>(this)->inputLeftOut(
+        LeftOut{kept.reasons, noCode, kept.units > 0 || kept.leftOut > 1});
 }
 
 void LimitFieldBytes(QLineEdit* edit, std::size_t maxBytes) {
     auto* previous = qobject_cast<const ByteLimitValidator*>(edit->validator());
     auto* validator = new ByteLimitValidator(maxBytes, edit);
     edit->setValidator(validator);
+    // The line edit copies what comes in (and keeps an undo step per unit)
+    // up to its maxLength before the validator sees it: a paste is cut to
+    // what the field looks at first, whatever its size.
+    edit->setMaxLength(static_cast<int>(std::min<std::size_t>(InsertionUnitsSeen(maxBytes, 0), 32767)));
     if (previous && previous->parent() == edit)
         delete previous;
     // setText validates only a text that changes, so cut it here. It

@@ -7,6 +7,7 @@
 #include <QMetaType>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QValidator>
 
 #include <cstddef>
@@ -36,18 +37,32 @@ QString FromCp932(std::string_view bytes);
 // LimitFieldBytes never does.
 std::string FieldTextBytes(const QLineEdit& edit);
 
+// What an edit left out: every reason (1 << Refusal), and the first few
+// different characters without a code; `some` when it was more than one
+// character and the field kept something or left out more than one (a
+// paste, rather than one key).
+struct LeftOut {
+    unsigned reasons = 0;
+    QStringList noCode;
+    bool some = false;
+
+    bool Left(Refusal why) const { return (reasons & (1u << static_cast<unsigned>(why))) != 0; }
+};
+
 // Keeps a line edit's text on one line, representable in code page 932 and within
 // maxBytes bytes (a double-byte character counts two; kNoByteLimit for none).
 // An insertion, whether one typed character or a paste, drop or input method
-// commit, is kept up to its first character that has no code, is a line break
-// or a NUL, or would pass the limit; when none of it fits, the edit is refused
+// commit, is kept as typing its characters one by one would keep it
+// (FieldRules::Insert): up to a line break or a NUL, without the characters
+// that have no code or would pass the limit; when none of it fits, the edit is refused
 // and the field stays as it was, undo history included. When only part of it
 // fits, the text is rewritten, and QLineEdit then starts a new undo history
 // (and reports the field unmodified). setText keeps the longest acceptable
 // start of the text. The final text is always Acceptable.
 //
 // The validator follows one edit's text, so it belongs to that edit: install
-// it with LimitFieldBytes.
+// it with LimitFieldBytes, which also sets the edit's maxLength to what the
+// field looks at of an insertion (InsertionUnitsSeen).
 class ByteLimitValidator : public QValidator {
     Q_OBJECT
 
@@ -70,10 +85,12 @@ signals:
     // stopped it. Emitted from inside validate(), while the line edit is
     // changing its text: connect with Qt::QueuedConnection.
     void inputRefused(kelvaro::Refusal why);
+    // The same, with all that was left out (emitted right after it).
+    void inputLeftOut(const kelvaro::LeftOut& what);
 
 private:
     State Check(QString& text, int& pos) const;
-    void Refused(Refusal why) const;
+    void Refused(const Kept& kept) const;
 
     std::size_t maxBytes_;
     QPointer<QLineEdit> edit_;
@@ -91,3 +108,4 @@ void LimitFieldBytes(QLineEdit* edit, std::size_t maxBytes);
 }  // namespace kelvaro
 
 Q_DECLARE_METATYPE(kelvaro::Refusal)
+Q_DECLARE_METATYPE(kelvaro::LeftOut)

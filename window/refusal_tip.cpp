@@ -39,8 +39,8 @@ RefusalTips::RefusalTips(QWidget* window, EventDispatch& events)
         // Queued: the validator speaks while the field is still changing its
         // text, and the tip shows once the change is done.
         connect(
-            limit, &ByteLimitValidator::inputRefused, this,
-            [this, field, maxBytes = limit->maxBytes()](Refusal why) { showFor(field, why, maxBytes); },
+            limit, &ByteLimitValidator::inputLeftOut, this,
+            [this, field, maxBytes = limit->maxBytes()](const LeftOut& what) { showFor(field, Text(what, maxBytes)); },
             Qt::QueuedConnection);
     }
     events.addObserver(this, [this](QObject*, QEvent* event) { observe(*event); });
@@ -63,8 +63,24 @@ QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
     return {};
 }
 
-void RefusalTips::showFor(QLineEdit* field, Refusal why, std::size_t maxBytes) {
-    const QString text = Text(why, maxBytes);
+// Characters pasted without a code are named, with the one reason.
+const char* const kNoCodeNamed =
+    QT_TRANSLATE_NOOP("kelvaro::RefusalTips", "シフトJIS（コードページ932）にない文字は入力されていません：%1");
+
+QString RefusalTips::Text(const LeftOut& what, std::size_t maxBytes) {
+    QStringList lines;
+    for (const Refusal why : {Refusal::kNoCode, Refusal::kTooLong, Refusal::kLineBreak, Refusal::kNul}) {
+        if (!what.Left(why))
+            continue;
+        if (why == Refusal::kNoCode && what.some && !what.noCode.isEmpty())
+            lines << tr(kNoCodeNamed).arg(what.noCode.join(QLatin1Char(' ')));
+        else
+            lines << Text(why, maxBytes);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void RefusalTips::showFor(QLineEdit* field, const QString& text) {
     if (!window_ || !field || text.isEmpty() || !field->isVisible())
         return;
     tip_->setText(text);

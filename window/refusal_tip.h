@@ -11,6 +11,7 @@
 
 #include <cstddef>
 
+#include "field_text.h"
 #include "kelvaro/field_rules.h"
 #include "kelvaro/sign_timings.h"  // kRefusalTipMs: how long the sign stays without a key
 
@@ -30,10 +31,14 @@ public:
 
     // What the sign says for a refusal by a field of `maxBytes` bytes.
     static QString Text(Refusal why, std::size_t maxBytes);
+    // What it says of what an edit left out: a line for each reason, in
+    // this order: characters without a code (named, when more than one
+    // character came), the limit, a line break, a NUL.
+    static QString Text(const LeftOut& what, std::size_t maxBytes);
 
 private:
     void observe(const QEvent& event);
-    void showFor(QLineEdit* field, Refusal why, std::size_t maxBytes);
+    void showFor(QLineEdit* field, const QString& text);
     void hide();
 
     QPointer<QWidget> window_;

@@ -112,15 +112,158 @@ FieldBytes FieldRules::ToFieldBytes(std::u16string_view text, std::size_t maxByt
     return result;
 }
 
-Fit FieldRules::Insert(std::u16string_view head, std::u16string_view inserted, std::u16string_view tail,
-                       std::size_t maxBytes) {
-    const Fit kept = Take(head, maxBytes);
-    if (kept.units != head.size())
-        return Fit{0, 0, kept.stop, 0};
-    const Fit after = Take(tail, maxBytes - kept.bytes);
-    if (after.units != tail.size())
-        return Fit{0, 0, after.stop, 0};
-    return Take(inserted, maxBytes - kept.bytes - after.bytes);
+Kept FieldRules::Insert(std::u16string_view head, std::u16string_view inserted, std::u16string_view tail,
+                        std::size_t maxBytes, char16_t* out) {
+    Kept kept;
+    const auto leave = [&kept](Refusal why) {
+        if (kept.reasons == 0)
+            kept.stop = why;
+        kept.reasons |= 1u << static_cast<unsigned>(why);
+    };
+    const Fit before = Take(head, maxBytes);
+    const Fit after = before.units == head.size() ? Take(tail, maxBytes - before.bytes) : Fit{};
+    if (before.units != head.size() || after.units != tail.size()) {
+        kept.aroundFits = false;
+        leave(before.units != head.size() ? before.stop : after.stop);
+        return kept;
+    }
+    std::size_t budget = maxBytes - before.bytes - after.bytes;
+    // The one line typing could give: a line break or NUL ends it.
+    const std::size_t line =
+        static_cast<std::size_t>(std::find_if(inserted.begin(), inserted.end(), EndsTheLine) - inserted.begin());
+    std::u16string_view rest = inserted.substr(0, line);
+    const auto skip = [&](Refusal why) {
+        // A character: one unit, or a surrogate pair.
+        const std::size_t units =
+            rest.size() > 1 && rest[0] >= 0xD800 && rest[0] < 0xDC00 && rest[1] >= 0xDC00 && rest[1] < 0xE000 ? 2 : 1;
+        if (why == Refusal::kNoCode && kept.noCodeCount < Kept::kNamed) {
+            Kept::Character character;
+            std::copy_n(rest.data(), units, character.units.data());
+            character.size = units;
+            bool named = false;
+            for (std::size_t i = 0; i < kept.noCodeCount; ++i)
+                named = named || kept.noCode[i].view() == character.view();
+            if (!named)
+                kept.noCode[kept.noCodeCount++] = character;
+        }
+        leave(why);
+        ++kept.leftOut;
+        rest.remove_prefix(units);
+    };
+    while (!rest.empty()) {
+        const Fit fit = TakeInto(encoder_, rest, budget, nullptr);
+        if (out)
+            std::copy_n(rest.data(), fit.units, out + kept.units);
+        kept.units += fit.units;
+        kept.bytes += fit.bytes;
+        budget -= fit.bytes;
+        rest.remove_prefix(fit.units);
+        if (fit.stop == Refusal::kNone)
+            break;
+        skip(fit.stop);
+        // Full: the character just left out said why; what follows is not looked at.
+        if (budget == 0)
+            return kept;
+    }
+    if (line < inserted.size())
+        leave(inserted[line] == u'\0' ? Refusal::kNul : Refusal::kLineBreak);
+    return kept;
+}
+
+namespace {
+
+// Where an edit put new text: after[start, end) is new, the rest of `after`
+// is the start and the end of `before`. The edit leaves the caret right
+// after what it inserted, which fixes `end`; the part after the caret must
+// be the end of `before`.
+struct Insertion {
+    std::size_t start;
+    std::size_t end;
+};
+
+std::optional<Insertion> FindInsertion(std::u16string_view before, std::u16string_view after, std::size_t caret) {
+    if (caret > after.size())
+        return std::nullopt;
+    const std::size_t tail = after.size() - caret;
+    if (tail > before.size() || !before.ends_with(after.substr(caret)))
+        return std::nullopt;
+    const std::size_t maxHead = std::min(before.size() - tail, caret);
+    std::size_t head = 0;
+    while (head < maxHead && before[head] == after[head])
+        ++head;
+    return Insertion{head, caret};
+}
+
+}  // namespace
+
+Kept FieldRules::InsertStart(std::u16string_view head, std::u16string_view inserted, std::u16string_view tail,
+                             std::size_t maxBytes, char16_t* out) {
+    Kept kept;
+    const Fit before = Take(head, maxBytes);
+    const Fit after = before.units == head.size() ? Take(tail, maxBytes - before.bytes) : Fit{};
+    Fit fit;
+    if (before.units != head.size() || after.units != tail.size()) {
+        kept.aroundFits = false;
+        fit.stop = before.units != head.size() ? before.stop : after.stop;
+    } else {
+        fit = Take(inserted, maxBytes - before.bytes - after.bytes);
+        if (out)
+            std::copy_n(inserted.data(), fit.units, out);
+    }
+    kept.units = fit.units;
+    kept.bytes = fit.bytes;
+    kept.stop = fit.stop;
+    kept.reasons = fit.stop == Refusal::kNone ? 0 : 1u << static_cast<unsigned>(fit.stop);
+    return kept;
+}
+
+EditOutcome FieldRules::Edit(std::u16string_view before, std::u16string_view after, std::size_t caret, bool editing,
+                             std::size_t maxBytes, std::optional<std::u16string_view> given, char16_t* out) {
+    EditOutcome outcome;
+    if (const auto insertion = FindInsertion(before, after, caret)) {
+        const std::u16string_view inserted =
+            given ? *given : after.substr(insertion->start, insertion->end - insertion->start);
+        // A user's insertion keeps what typing it would; a text the program
+        // sets keeps its longest start that fits.
+        const std::u16string_view head = after.substr(0, insertion->start), tail = after.substr(insertion->end);
+        const Kept kept = editing ? Insert(head, inserted, tail, maxBytes, out ? out + insertion->start : nullptr)
+                                  : InsertStart(head, inserted, tail, maxBytes, out ? out + insertion->start : nullptr);
+        if (kept.reasons == 0 && !given)
+            return outcome;
+        outcome.kept = kept;
+        outcome.tell = editing && kept.reasons != 0;
+        if (kept.units == 0 && editing) {
+            outcome.action = EditOutcome::Action::kRefuse;
+            return outcome;
+        }
+        // A new text keeps its start and end when they, which came from a
+        // text that fit, still fit themselves.
+        if (kept.aroundFits) {
+            outcome.action = EditOutcome::Action::kRewrite;
+            outcome.start = insertion->start;
+            outcome.end = insertion->end;
+            outcome.caret = insertion->start + kept.units;
+            return outcome;
+        }
+        outcome.kept = Kept{};
+        outcome.tell = false;
+    }
+    // Not an insertion into the text seen last: an edit is refused whole;
+    // a new text is cut to its longest start that fits.
+    const Fit whole = Take(after, maxBytes);
+    if (whole.stop == Refusal::kNone)
+        return outcome;
+    outcome.kept.stop = whole.stop;
+    outcome.kept.reasons = 1u << static_cast<unsigned>(whole.stop);
+    if (editing) {
+        outcome.tell = true;
+        outcome.action = EditOutcome::Action::kRefuse;
+        return outcome;
+    }
+    outcome.action = EditOutcome::Action::kRewrite;
+    outcome.start = outcome.caret = whole.units;
+    outcome.end = after.size();
+    return outcome;
 }
 
 }  // namespace kelvaro

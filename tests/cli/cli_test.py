@@ -2,8 +2,12 @@
 """kelvaro-cli driven as a script would drive it: keywords piped in, the
 password read from standard output, messages from standard error.
 
-    cli_test.py path/to/kelvaro-cli path/to/image_pwd_golden.tsv path/to/source
+    cli_test.py path/to/kelvaro-cli path/to/image_pwd_golden.tsv path/to/source path/to/fields.json
+
+The fields' limits are the field table's (the build's fields.json); the rows
+below that name a limit are the design's.
 """
+import json
 import os
 import subprocess
 import sys
@@ -16,6 +20,7 @@ import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
 from commit import source_commit  # noqa: E402 (tests/commit.py, the commit a build names)
 
 CLI = GOLDEN = SOURCE = None
+KEYWORD2_MAX = None  # the field table's limit of Keyword2, in bytes
 UTF8 = {"LC_ALL": "C.UTF-8"}
 
 # A piece of every secret in the tables below: no message may repeat it.
@@ -75,11 +80,12 @@ class GoldenTest(unittest.TestCase):
                 end = "\r\n" if number % 2 else "\n"
                 result = run(args, (keyword1 + end + row["keyword2"] + end).encode())
                 stderr = result.stderr.decode()
-                if len(row["keyword2"]) > 8:
+                if len(row["keyword2"]) > KEYWORD2_MAX:
                     # More than the Keyword2 field holds: the window cannot make it.
                     refused += 1
                     self.assertEqual(result.returncode, 1, stderr)
-                    self.assertIn("Keyword2 is too long: character 9 passes its limit of 8 bytes", stderr)
+                    self.assertIn(f"Keyword2 is too long: character {KEYWORD2_MAX + 1} passes its limit of "
+                                  f"{KEYWORD2_MAX} bytes", stderr)
                     self.assertEqual(result.stdout, b"")
                     continue
                 ran += 1
@@ -97,7 +103,7 @@ class GoldenTest(unittest.TestCase):
                     notes.append("kelvaro-cli: warning: this password uses at most two different characters; "
                                  "another Keyword1 gives a stronger password")
                 self.assertEqual(stderr.splitlines(), notes)
-        print(f"golden rows: {ran} made, {refused} refused (Keyword2 over 8 characters), "
+        print(f"golden rows: {ran} made, {refused} refused (Keyword2 over {KEYWORD2_MAX} characters), "
               f"{skipped} skipped (Keyword1 bytes are no code page 932 text)")
         self.assertGreater(ran, 80)
 
@@ -499,5 +505,7 @@ class CommandLineTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    CLI, GOLDEN, SOURCE = sys.argv[1:4]
+    CLI, GOLDEN, SOURCE, fields_json = sys.argv[1:5]
+    with open(fields_json, encoding="utf-8") as table:
+        KEYWORD2_MAX = {f["control"]: f["maxBytes"] for f in json.load(table)["fields"]}["edtKey2"]
     unittest.main(argv=[sys.argv[0], "-v"])

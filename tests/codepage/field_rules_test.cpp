@@ -140,53 +140,89 @@ struct InsertCase {
     const char* name;
     std::u16string head, inserted, tail;
     std::size_t maxBytes;
-    std::size_t units, bytes;
+    std::u16string kept;
+    std::size_t bytes;
     Refusal stop;
 };
 
-TEST(FieldRulesInsert, KeepsWhatFitsBetweenHeadAndTail) {
-    const std::u16string a32 = Repeat(u"a", 32);
+TEST(FieldRulesInsert, KeepsWhatTypingKeepsBetweenHeadAndTail) {
+    const std::u16string a32 = Repeat(u"a", kKeyword1MaxBytes);
     const InsertCase cases[] = {
-        {"fits whole", u"ab", u"cd", u"ef", kKeyword2MaxBytes, 2, 2, Refusal::kNone},
-        {"empty insertion", u"ab", u"", u"", kKeyword2MaxBytes, 0, 0, Refusal::kNone},
-        {"head and tail fill the field", Repeat(u"a", 16), u"", Repeat(u"b", 16), kKeyword1MaxBytes, 0, 0,
+        {"fits whole", u"ab", u"cd", u"ef", kKeyword2MaxBytes, u"cd", 2, Refusal::kNone},
+        {"empty insertion", u"ab", u"", u"", kKeyword2MaxBytes, u"", 0, Refusal::kNone},
+        {"head and tail fill the field", Repeat(u"a", 16), u"", Repeat(u"b", 16), kKeyword1MaxBytes, u"", 0,
          Refusal::kNone},
-        {"key on a full field", a32, u"x", u"", kKeyword1MaxBytes, 0, 0, Refusal::kTooLong},
-        {"paste cut before the double-byte that passes 8", u"abc", u"あいう", u"", kKeyword2MaxBytes, 2, 4,
+        {"key on a full field", a32, u"x", u"", kKeyword1MaxBytes, u"", 0, Refusal::kTooLong},
+        {"paste cut before the double-byte that passes 8", u"abc", u"あいう", u"", kKeyword2MaxBytes, u"あい", 4,
          Refusal::kTooLong},
-        {"double-byte on the last byte", u"abcdefg", u"あ", u"", kKeyword2MaxBytes, 0, 0, Refusal::kTooLong},
-        {"middle keeps the tail", u"abc", u"XYZ", u"def", kKeyword2MaxBytes, 2, 2, Refusal::kTooLong},
-        {"tail's double-byte counts two", u"a", u"xyz", u"あいう", kKeyword2MaxBytes, 1, 1, Refusal::kTooLong},
-        {"limit 2 refuses half a double-byte", u"a", u"あ", u"", kLengthMaxBytes, 0, 0, Refusal::kTooLong},
-        {"limit 2 takes one double-byte", u"", u"あい", u"", kLengthMaxBytes, 1, 2, Refusal::kTooLong},
-        {"limit 2 half-width", u"", u"ｱｲｳ", u"", kLengthMaxBytes, 2, 2, Refusal::kTooLong},
-        {"paste of two lines", u"ab", u"cd\r\nef", u"", kKeyword1MaxBytes, 2, 2, Refusal::kLineBreak},
-        {"NUL first", u"ab", kNul + u"cd", u"", kKeyword1MaxBytes, 0, 0, Refusal::kNul},
-        {"emoji in a paste", u"", u"x" + kEmoji + u"y", u"", kKeyword1MaxBytes, 1, 1, Refusal::kNoCode},
-        {"lone surrogate in an input method's commit", u"", u"ab" + kHigh, u"", kKeyword1MaxBytes, 2, 2,
+        {"a single byte after the double-byte that passes 8", u"abc", u"あいうd", u"", kKeyword2MaxBytes, u"あいd", 5,
+         Refusal::kTooLong},
+        {"double-byte on the last byte", u"abcdefg", u"あ", u"", kKeyword2MaxBytes, u"", 0, Refusal::kTooLong},
+        {"middle keeps the tail", u"abc", u"XYZ", u"def", kKeyword2MaxBytes, u"XY", 2, Refusal::kTooLong},
+        {"tail's double-byte counts two", u"a", u"xyz", u"あいう", kKeyword2MaxBytes, u"x", 1, Refusal::kTooLong},
+        {"limit 2 refuses half a double-byte", u"a", u"あ", u"", kLengthMaxBytes, u"", 0, Refusal::kTooLong},
+        {"limit 2 takes one double-byte", u"", u"あい", u"", kLengthMaxBytes, u"あ", 2, Refusal::kTooLong},
+        {"limit 2 half-width", u"", u"ｱｲｳ", u"", kLengthMaxBytes, u"ｱｲ", 2, Refusal::kTooLong},
+        {"paste of two lines", u"ab", u"cd\r\nef", u"", kKeyword1MaxBytes, u"cd", 2, Refusal::kLineBreak},
+        {"NUL first", u"ab", kNul + u"cd", u"", kKeyword1MaxBytes, u"", 0, Refusal::kNul},
+        {"emoji in a paste is left out", u"", u"x" + kEmoji + u"y", u"", kKeyword1MaxBytes, u"xy", 2, Refusal::kNoCode},
+        {"e acute in a paste is left out", u"", u"password-with-é-inside", u"", kKeyword1MaxBytes,
+         u"password-with--inside", 21, Refusal::kNoCode},
+        {"pasted inside a text", u"he", u"xéy", u"llo", kKeyword1MaxBytes, u"xy", 2, Refusal::kNoCode},
+        {"no code, then past the limit", u"", u"é" + Repeat(u"b", 9), u"", kKeyword2MaxBytes, Repeat(u"b", 8), 8,
          Refusal::kNoCode},
-        {"no limit", u"abc", Repeat(u"あ", 500), u"def", kRandomPwdMaxBytes, 500, 1000, Refusal::kNone},
+        {"a line break after a character without a code", u"", u"aéb\nc", u"", kKeyword1MaxBytes, u"ab", 2,
+         Refusal::kNoCode},
+        {"lone surrogate in an input method's commit", u"", u"ab" + kHigh, u"", kKeyword1MaxBytes, u"ab", 2,
+         Refusal::kNoCode},
+        {"no limit", u"abc", Repeat(u"あ", 500), u"def", kRandomPwdMaxBytes, Repeat(u"あ", 500), 1000, Refusal::kNone},
         // Head and tail come from a text that fit; if they no longer do,
         // nothing is kept and the stop says why.
-        {"head too long", Repeat(u"a", 33), u"x", u"", kKeyword1MaxBytes, 0, 0, Refusal::kTooLong},
-        {"head and tail together too long", Repeat(u"a", 20), u"x", Repeat(u"b", 20), kKeyword1MaxBytes, 0, 0,
+        {"head too long", Repeat(u"a", kKeyword1MaxBytes + 1), u"x", u"", kKeyword1MaxBytes, u"", 0, Refusal::kTooLong},
+        {"head and tail together too long", Repeat(u"a", 20), u"x", Repeat(u"b", 20), kKeyword1MaxBytes, u"", 0,
          Refusal::kTooLong},
-        {"head without a code", u"é", u"x", u"", kKeyword1MaxBytes, 0, 0, Refusal::kNoCode},
-        {"tail with a line break", u"", u"x", u"a\n", kKeyword1MaxBytes, 0, 0, Refusal::kLineBreak},
+        {"head without a code", u"é", u"x", u"", kKeyword1MaxBytes, u"", 0, Refusal::kNoCode},
+        {"tail with a line break", u"", u"x", u"a\n", kKeyword1MaxBytes, u"", 0, Refusal::kLineBreak},
     };
     FieldRules rules;
     for (const InsertCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Fit fit = rules.Insert(c.head, c.inserted, c.tail, c.maxBytes);
-        EXPECT_EQ(fit.units, c.units);
+        std::u16string kept(c.inserted.size(), u'?');
+        const Kept fit = rules.Insert(c.head, c.inserted, c.tail, c.maxBytes, kept.data());
+        kept.resize(fit.units);
+        EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(fit.bytes, c.bytes);
         EXPECT_EQ(fit.stop, c.stop);
         // What it keeps makes a text the field takes whole.
-        const std::u16string result = c.head + c.inserted.substr(0, fit.units) + c.tail;
-        if (fit.units > 0 || c.stop == Refusal::kNone) {
-            EXPECT_EQ(rules.ToFieldBytes(result, c.maxBytes).refusal, Refusal::kNone);
+        if (fit.aroundFits) {
+            EXPECT_EQ(rules.ToFieldBytes(c.head + kept + c.tail, c.maxBytes).refusal, Refusal::kNone);
+        }
+        // And it is what typing the characters one by one would keep, up to a line break.
+        if (fit.aroundFits && c.inserted.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string::npos) {
+            std::u16string typed;
+            for (std::size_t i = 0; i < c.inserted.size();) {
+                const std::size_t units =
+                    i + 1 < c.inserted.size() && c.inserted[i] >= 0xD800 && c.inserted[i] < 0xDC00 ? 2 : 1;
+                const std::u16string key = c.inserted.substr(i, units);
+                if (rules.Insert(c.head + typed, key, c.tail, c.maxBytes).stop == Refusal::kNone)
+                    typed += key;
+                i += units;
+            }
+            EXPECT_EQ(typed, c.kept);
         }
     }
+}
+
+TEST(FieldRulesInsert, NamesTheCharactersLeftOutForWantOfACode) {
+    FieldRules rules;
+    const Kept kept = rules.Insert(u"", u"aé" + kEmoji + u"béc" + Repeat(u"d", 40), u"", kKeyword1MaxBytes);
+    ASSERT_EQ(kept.noCodeCount, 2u);
+    EXPECT_EQ(kept.noCode[0].view(), u"é");
+    EXPECT_EQ(kept.noCode[1].view(), kEmoji);
+    EXPECT_TRUE(kept.Left(Refusal::kNoCode));
+    EXPECT_TRUE(kept.Left(Refusal::kTooLong));
+    EXPECT_FALSE(kept.Left(Refusal::kLineBreak));
+    EXPECT_EQ(kept.units, kKeyword1MaxBytes);
 }
 
 }  // namespace

@@ -32,6 +32,12 @@ using kelvaro::Refusal;
 
 std::string Number(std::size_t n) { return std::to_string(n); }
 std::string Reason(Refusal r) { return std::to_string(static_cast<int>(r)); }
+std::string Units(const std::u16string& text) {
+    std::string hex;
+    for (const char16_t unit : text)
+        hex += std::to_string(static_cast<unsigned>(unit)) + " ";
+    return hex;
+}
 
 // Characters that make fields interesting: line ends, NUL, shared codes,
 // half-width katakana, double-byte text, no code, surrogates.
@@ -120,25 +126,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string head = field.substr(0, start), tail = field.substr(end);
     const std::u16string_view inserted = all.substr(typed.size());
 
-    const Fit kept = rules.Insert(head, inserted, tail, maxBytes);
-    // What is left of the field around the insertion always fits.
-    std::size_t reference = 0;
-    while (reference < inserted.size() &&
-           Reference(encoder, head + std::u16string(inserted.substr(0, reference + 1)) + tail, maxBytes))
-        ++reference;
-    CHECK_EQUAL(kept.units, reference, Number);
-    CHECK_EQUAL(kept.character, reference, Number);
-    const std::u16string result = head + std::u16string(inserted.substr(0, reference)) + tail;
+    std::u16string keptUnits(inserted.size(), u'\0');
+    const kelvaro::Kept kept = rules.Insert(head, inserted, tail, maxBytes, keptUnits.data());
+    keptUnits.resize(kept.units);
+    // What is left of the field around the insertion always fits; the
+    // insertion keeps what typing its characters one by one would, up to
+    // a line break or NUL.
+    CHECK(kept.aroundFits);
+    std::u16string typedKept;
+    for (std::size_t i = 0; i < inserted.size();) {
+        if (inserted[i] == u'\n' || inserted[i] == u'\r' || inserted[i] == u'\0')
+            break;
+        const std::size_t characterUnits = i + 1 < inserted.size() && inserted[i] >= 0xD800 && inserted[i] < 0xDC00 &&
+                                                   inserted[i + 1] >= 0xDC00 && inserted[i + 1] < 0xE000
+                                               ? 2
+                                               : 1;
+        const std::u16string key(inserted.substr(i, characterUnits));
+        if (Reference(encoder, head + typedKept + key + tail, maxBytes))
+            typedKept += key;
+        i += characterUnits;
+    }
+    CHECK_EQUAL(keptUnits, typedKept, Units);
+    CHECK(kept.reasons == 0 || kept.stop != Refusal::kNone);
+    CHECK((kept.reasons == 0) == (keptUnits == inserted));
+    const std::u16string result = head + keptUnits + tail;
     const auto resultBytes = Reference(encoder, result, maxBytes);
     CHECK(resultBytes.has_value());
     CHECK_EQUAL(
         kept.bytes + fieldBytes->size(),
         resultBytes->size() + Reference(encoder, field.substr(start, end - start), kelvaro::kNoByteLimit)->size(),
         Number);
-    if (reference < inserted.size())
-        CHECK_EQUAL(kept.stop, ReferenceStop(encoder, inserted[reference]), Reason);
-    else
-        CHECK_EQUAL(kept.stop, Refusal::kNone, Reason);
     // The field's rules take the result whole.
     const auto resultRules = rules.ToFieldBytes(result, maxBytes);
     CHECK(resultRules.bytes.has_value());

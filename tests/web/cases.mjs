@@ -70,7 +70,8 @@ export async function goldenRowsTyped(ctx) {
       const key1 = textOfCp932(row.key1Hex);
       // Bytes that are no text (a control byte, a byte without a character),
       // a tab, which moves the focus, and texts longer than their field cannot be typed.
-      if (key1 === null || /[\u0000-\u001f]/.test(row.key2 + row.length) || row.key2.length > 8 || row.length.length > 2) continue;
+      if (key1 === null || /[\u0000-\u001f]/.test(row.key2 + row.length) || row.key2.length > ctx.texts.maxBytes.edtKey2 ||
+          row.length.length > ctx.texts.maxBytes.edtLen) continue;
       const page = pages[i % 2];
       try {
         if (page !== front) await page.bringToFront();
@@ -345,7 +346,7 @@ const FIELD_RULES = [
   ['a paste with a NUL', 'edtKey1', '', 'paste', 'abc\u0000def', 'abc'],
   ['a paste with a line break', 'edtKey1', '', 'paste', 'abc\ndef', 'abc'],
   ['a paste with CR LF', 'edtKey2', '', 'paste', '12\r\n34', '12'],
-  ['a paste with a character without a code', 'edtKey1', '', 'paste', 'abcédef', 'abc'],
+  ['a paste with a character without a code', 'edtKey1', '', 'paste', 'abcédef', 'abcdef'],
   ['a paste that cannot start', 'edtKey1', 'ab', 'paste', 'é', 'ab'],
   ['a paste over the whole text', 'edtKey1', 'a'.repeat(32), 'paste-over', 'xyz', 'xyz'],
 ];
@@ -368,7 +369,7 @@ export async function fieldRules(ctx) {
           await putOnClipboard(page, text);
           // Firefox's clipboard drops a NUL itself: the field then gets the text without it.
           const held = await clipboardText(page);
-          if (held !== text && held === text.replace(/\u0000/g, '')) expected = held.slice(0, 32);
+          if (held !== text && held === text.replace(/\u0000/g, '')) expected = held.slice(0, ctx.texts.maxBytes[field]);
           await page.focus(`#${field}`);
           if (how === 'paste-over') await chord(page, 'Control+A');
           await chord(page, 'Control+KeyV');
@@ -376,6 +377,36 @@ export async function fieldRules(ctx) {
         await waitValue(page, (id) => document.getElementById(id).value, expected, field);
       } catch (error) {
         failures.push(`${name}: ${error.message}`);
+      }
+    }
+    // The paste table the window's test reads too: a paste gives what typing
+    // the same characters one by one gives, and the tip names what was left out.
+    const table = JSON.parse(readFileSync(new URL('../data/paste_cases.json', import.meta.url), 'utf8'));
+    const tipText = () => document.getElementById('RefusalTip').textContent;
+    for (const [name, field, before, caret, pasted, after, tip] of table.rows) {
+      const lines = tip.map((line) => {
+        const [why, ...named] = line.split(' ');
+        return why === 'noCodeNamed' ? ctx.texts.refusals.noCodeNamed[1].replace('%1', named.join(' '))
+          : ctx.texts.refusals[why][1].replace('%1', String(ctx.texts.maxBytes[field]));
+      });
+      const start = async () => {
+        await page.click(`#${field}`);
+        await chord(page, 'Control+A');
+        await page.keyboard.press('Backspace');
+        if (before) await page.keyboard.type(before);
+        await page.evaluate((id, at) => document.getElementById(id).setSelectionRange(at, at), field, caret);
+      };
+      try {
+        await start();
+        await putOnClipboard(page, pasted);
+        await chord(page, 'Control+KeyV');
+        await waitValue(page, (id) => document.getElementById(id).value, after, field);
+        await waitValue(page, tipText, lines.join('\n'));
+        await start();
+        await page.keyboard.type(pasted.split(/[\r\n]/)[0]);
+        await waitValue(page, (id) => document.getElementById(id).value, after, field);
+      } catch (error) {
+        failures.push(`paste table, ${name}: ${error.message}`);
       }
     }
     // The wave dash and the fullwidth tilde are one code: the same password.

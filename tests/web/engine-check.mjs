@@ -20,8 +20,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const loader = fs.readFileSync(path.join(here, '../../web/engine.js'), 'utf8');
 const base64 = fs.readFileSync(wasmPath).toString('base64');
 // The loader's constants, as the build generated them from the module's header (BUILD/web/contract.js).
+// The field table the same way (BUILD/web/fields.js): the limits below are its.
 const contract = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'contract.js'), 'utf8');
-const engine = await new Function('KELVARO_WASM_BASE64', contract + loader + '\nreturn loadKelvaroEngine;')(base64)();
+const fieldTable = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'fields.js'), 'utf8');
+const engine = await new Function('KELVARO_WASM_BASE64', contract + fieldTable + loader + '\nreturn loadKelvaroEngine;')(base64)();
+const FIELDS = new Function(fieldTable + '\nreturn KELVARO_FIELDS;')();
+const limit = Object.fromEntries(FIELDS.fields.map(f => [f.control, f.maxBytes]));
 
 let failures = 0;
 function fail(message) {
@@ -83,7 +87,8 @@ for (const row of rows) {
   // Typed: what the fields can hold gives the same password; a text past a
   // field's limit, or holding a line break or NUL, is refused.
   const got = engine.imagePassword({...settings, key1, key2: row.key2, length: row.length});
-  const fits = row.key1.length <= 32 && row.key2.length <= 8 && row.length.length <= 2 &&
+  const fits = row.key1.length <= limit.edtKey1 && row.key2.length <= limit.edtKey2 &&
+               row.length.length <= limit.edtLen &&
                !/[\r\n\0]/.test(key1 + row.key2 + row.length);
   if (fits) {
     typed++;
@@ -112,8 +117,29 @@ same('random password, no class chosen', engine.randomPassword({length: '3', upp
 Date.now = realNow;
 
 // The field rules reach the page unchanged.
-same('Keyword1, 33 bytes', engine.fieldInsert('edtKey1', '', 'a'.repeat(33), ''), {units: 32, stop: 'tooLong'});
-same('Keyword1, double-byte at the limit', engine.fieldInsert('edtKey1', 'a'.repeat(31), 'あ', ''), {units: 0, stop: 'tooLong'});
+const inserted = (field, head, text, tail) => {
+  const r = engine.fieldInsert(field, head, text, tail);
+  return [r.units, r.stop, r.text, r.leftOut];
+};
+same('Keyword1, one byte past', inserted('edtKey1', '', 'a'.repeat(limit.edtKey1 + 1), ''),
+     [limit.edtKey1, 'tooLong', 'a'.repeat(limit.edtKey1), {reasons: ['tooLong'], some: true, noCode: []}]);
+same('Keyword1, double-byte at the limit', inserted('edtKey1', 'a'.repeat(limit.edtKey1 - 1), 'あ', ''),
+     [0, 'tooLong', '', {reasons: ['tooLong'], some: false, noCode: []}]);
+same('a paste keeps what typing keeps', inserted('edtKey1', 'he', 'xé😀y\nz', 'llo'),
+     [2, 'noCode', 'xy', {reasons: ['lineBreak', 'noCode'], some: true, noCode: ['é', '😀']}]);
+same('the edit rule: a paste inside a text', engine.fieldEdit('edtKey1', 'hello', 'hexéyllo', 5, null),
+     {action: 'rewrite', caret: 4, leftOut: {reasons: ['noCode'], some: true, noCode: ['é']}, text: 'hexyllo'});
+same('the edit rule: a drop as it came', engine.fieldEdit('edtKey1', 'ab', 'ab c', 4, ' c\nd'),
+     {action: 'rewrite', caret: 4, leftOut: {reasons: ['lineBreak'], some: true, noCode: []}, text: 'ab c'});
+same('the edit rule: nothing kept is refused', engine.fieldEdit('edtKey1', 'ab', 'abé', 3, null),
+     {action: 'refuse', caret: 0, leftOut: {reasons: ['noCode'], some: false, noCode: ['é']}});
+same('the edit rule: a replacement keeps what fits', engine.fieldEdit('edtKey1', 'abc', 'xé', 2, null),
+     {action: 'rewrite', caret: 1, leftOut: {reasons: ['noCode'], some: true, noCode: ['é']}, text: 'x'});
+same('the edit rule: no insertion is refused', engine.fieldEdit('edtKey1', 'abc', 'aéc', 1, null),
+     {action: 'refuse', caret: 0, leftOut: {reasons: ['noCode'], some: false, noCode: []}});
+same('the edit rule: a deletion stands', engine.fieldEdit('edtKey1', 'abc', 'ac', 1, null),
+     {action: 'accept', caret: 0, leftOut: {reasons: [], some: false, noCode: []}});
+same('a paste is looked at up to twice the limit and one', engine.unitsSeen('edtKey2', 3), 2 * limit.edtKey2 + 1 - 3);
 same('Keyword2, line break', engine.fieldTake('edtKey2', '12\n3'), {units: 2, stop: 'lineBreak'});
 same('length, NUL', engine.fieldTake('edtLen', '1\0'), {units: 1, stop: 'nul'});
 same('no code: é', engine.fieldTake('edtKey1', 'aé'), {units: 1, stop: 'noCode'});

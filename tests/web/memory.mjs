@@ -25,6 +25,9 @@ const CASES = [
   { name: 'a Keyword1 of 32 bytes, a password of 16', key1: 'あいうえおかきくけこさしすせそた', key2: '27182818', length: '16' },
   { name: "Mode 2's random password", random: true },
   { name: "Mode 2's random password of 16", random: true, length: '16' },
+  // The module looks at no more of a paste than the field can hold: its
+  // memory stays the size it had on the fresh page.
+  { name: 'a 10 MiB paste into Keyword1', paste: 10 << 20 },
 ];
 
 // Runs before the page: keeps every WebAssembly memory the page makes or
@@ -111,6 +114,21 @@ async function runCase(browser, c) {
     await page.$eval('#edtLen', (el) => { el.focus(); el.select(); });
     await page.keyboard.type(c.length);
     assert.equal(await page.$eval('#edtLen', (el) => el.value), c.length);
+  }
+  if (c.paste) {
+    const size = () => page.evaluate(() => window.kelvaroMemories.reduce((sum, m) => sum + m.buffer.byteLength, 0));
+    const fresh = await size();
+    await click('edtKey1');
+    await page.evaluate((n) => navigator.clipboard.writeText('x'.repeat(n)), c.paste);
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyV');
+    await page.keyboard.up('Control');
+    const limit = await page.evaluate(() => KELVARO_FIELDS.fields.find((f) => f.control === 'edtKey1').maxBytes);
+    await page.waitForFunction((n) => document.getElementById('edtKey1').value === 'x'.repeat(n),
+      { timeout: DEADLINE_MS, polling: 20 }, limit);
+    assert.equal(await size(), fresh, 'the module\'s memory grew with the paste');
+    await page.close();
+    return;
   }
   if (c.random) {
     await click('TabSheet2Tab');

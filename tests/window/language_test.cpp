@@ -263,7 +263,12 @@ void LanguageTest::pasteCutIsSignalled_data() {
         << QString(31, u'x') + QStringLiteral("あい") << QString(31, u'x') << tooLong;
     QTest::newRow("second line") << QStringLiteral("abc\ndef") << QStringLiteral("abc")
                                  << InLanguage(QStringLiteral("1行だけ入力できます：改行から後は入力されていません"));
-    QTest::newRow("character without a code") << QStringLiteral("caf\u00e9 au lait") << QStringLiteral("caf") << noCode;
+    // A character without a code is left out, as typing it would be, and named.
+    QTest::newRow("character without a code")
+        << QStringLiteral("caf\u00e9 au lait") << QStringLiteral("caf au lait")
+        << InLanguage(QStringLiteral("シフトJIS（コードページ932）にない文字は入力されていません：%1"))
+               .arg(QStringLiteral("\u00e9"));
+    QTest::newRow("only a character without a code") << QStringLiteral("\u00e9") << QString() << noCode;
 }
 
 void LanguageTest::pasteCutIsSignalled() {

@@ -1,15 +1,22 @@
 // Bad input and heavy use: huge pastes, control characters, characters the
 // code page lacks, long runs of Generate, and a clipboard owned by another program.
 #include <QClipboard>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include "Main.h"
 #include "field_text.h"
 #include "kelvaro/image_pwd.h"
+#include "refusal_tip.h"
 #include "window_test.h"
 
 using namespace kelvaro;
@@ -38,6 +45,8 @@ private slots:
     void hugePasteKeepsEveryLimit_data();
     void hugePasteKeepsEveryLimit();
     void controlAndForeignCharacters();
+    void pasteMeansTyping_data();
+    void pasteMeansTyping();
     void thousandGeneratesInARow();
     void copyTakesTheClipboardFromAnotherProgram();
 };
@@ -45,9 +54,10 @@ private slots:
 void RobustnessTest::hugePasteKeepsEveryLimit_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<int>("limit");  // bytes; 0 for a read-only field that takes no paste
-    QTest::newRow("Keyword1") << "edtKey1" << 32;
-    QTest::newRow("Keyword2") << "edtKey2" << 8;
-    QTest::newRow("length") << "edtLen" << 2;
+    // The field table's limits.
+    QTest::newRow("Keyword1") << "edtKey1" << static_cast<int>(kelvaro::kKeyword1MaxBytes);
+    QTest::newRow("Keyword2") << "edtKey2" << static_cast<int>(kelvaro::kKeyword2MaxBytes);
+    QTest::newRow("length") << "edtLen" << static_cast<int>(kelvaro::kLengthMaxBytes);
     QTest::newRow("image password") << "edtImgPwd" << 0;
     QTest::newRow("random password") << "edtRandomPwd" << 0;
 }
@@ -90,12 +100,14 @@ void RobustnessTest::controlAndForeignCharacters() {
                                                                    "0")
                                                           .password);
 
-    // A paste stops at the first character the code page lacks.
+    // A paste leaves out the characters the code page lacks, as typing them would.
     paste(key1, QStringLiteral("ok√é😀more"));
-    QCOMPARE(key1->text(), QStringLiteral("ok√"));  // √ has a code (81 E3), é has none
+    QCOMPARE(key1->text(), QStringLiteral("ok√more"));  // √ has a code (81 E3), é has none
     edit("edtKey2")->setText(QStringLiteral("5"));
     paste(edit("edtKey2"), QStringLiteral("😀12"));
-    QCOMPARE(edit("edtKey2")->text(), QStringLiteral("5"));  // nothing of it fits: the field stays as it was
+    QCOMPARE(edit("edtKey2")->text(), QStringLiteral("12"));
+    paste(edit("edtKey2"), QStringLiteral("😀"));
+    QCOMPARE(edit("edtKey2")->text(), QStringLiteral("12"));  // nothing of it fits: the field stays as it was
     // A text copied with its line's end keeps its first line only.
     paste(key1, QStringLiteral("secret\n"));
     QCOMPARE(key1->text(), QStringLiteral("secret"));
@@ -104,6 +116,84 @@ void RobustnessTest::controlAndForeignCharacters() {
     // A NUL, which a field would show as a blank, ends a pasted text the same way.
     paste(key1, QString("ab") + QChar(0) + "cd");
     QCOMPARE(key1->text(), QStringLiteral("ab"));
+}
+
+// The paste table, which the page's test reads too.
+static QJsonArray PasteCases() {
+    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/paste_cases.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rows")).toArray();
+    if (rows.isEmpty())
+        qFatal("no rows in %s", qPrintable(file.fileName()));
+    return rows;
+}
+
+void RobustnessTest::pasteMeansTyping_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("tip");
+    for (const QJsonValue value : PasteCases()) {
+        const QJsonArray row = value.toArray();
+        QStringList tip;
+        for (const QJsonValue line : row[6].toArray())
+            tip << line.toString();
+        QTest::newRow(qPrintable(row[0].toString())) << row[1].toString() << row[2].toString() << row[3].toInt()
+                                                     << row[4].toString() << row[5].toString() << tip;
+    }
+}
+
+// A paste gives the field what typing the same characters one by one gives,
+// and the refusal tip names what was left out.
+void RobustnessTest::pasteMeansTyping() {
+    QFETCH(QString, field);
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QFETCH(QStringList, tip);
+    QLineEdit* target = edit(qPrintable(field));
+    auto* shown = kelvaro::testing::Child<QLabel>(*form, "refusalTip");
+    const std::size_t maxBytes = qobject_cast<const ByteLimitValidator*>(target->validator())->maxBytes();
+    QStringList lines;
+    for (const QString& line : tip) {
+        const QStringList words = line.split(' ');
+        static const QHash<QString, Refusal> reasons = {{"noCode", Refusal::kNoCode},
+                                                        {"tooLong", Refusal::kTooLong},
+                                                        {"lineBreak", Refusal::kLineBreak},
+                                                        {"nul", Refusal::kNul}};
+        lines << (words[0] == "noCodeNamed"
+                      ? RefusalTips::Text(LeftOut{1u << static_cast<unsigned>(Refusal::kNoCode), words.mid(1), true},
+                                          maxBytes)
+                      : RefusalTips::Text(reasons.value(words[0]), maxBytes));
+    }
+    const auto start = [&] {
+        shown->hide();
+        target->setText(before);
+        target->setFocus();
+        target->setCursorPosition(caret);
+    };
+
+    start();
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(target->text(), after);
+    if (lines.isEmpty()) {
+        QCoreApplication::processEvents();
+        QVERIFY(!shown->isVisible());
+    } else {
+        QTRY_VERIFY(shown->isVisible());
+        QCOMPARE(shown->text(), lines.join('\n'));
+    }
+
+    // The same characters typed one by one, up to the line break no key types.
+    start();
+    const qsizetype lineEnd = pasted.indexOf(QRegularExpression(QStringLiteral("[\\r\\n]")));
+    kelvaro::testing::TypeText(target, lineEnd < 0 ? pasted : pasted.left(lineEnd));
+    QCOMPARE(target->text(), after);
 }
 
 void RobustnessTest::thousandGeneratesInARow() {

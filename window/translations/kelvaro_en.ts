@@ -86,5 +86,9 @@
         <source>NUL文字は入力できません：そこから後は入力されていません</source>
         <translation>A NUL character can’t be entered: everything from it on was left out</translation>
     </message>
+    <message>
+        <source>シフトJIS（コードページ932）にない文字は入力されていません：%1</source>
+        <translation>Left out, as Shift-JIS (code page 932) has no code for them: %1</translation>
+    </message>
 </context>
 </TS>

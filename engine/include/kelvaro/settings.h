@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "kelvaro/field_table.h"
+
 namespace kelvaro {
 
 struct CharPoolResult;
@@ -62,7 +64,7 @@ struct PwdSettings {
     bool upper = true;
     bool lower = true;
     bool digits = true;
-    std::string_view lengthText = "8";
+    std::string_view lengthText = kDefaultLengthText;
 };
 
 }  // namespace kelvaro

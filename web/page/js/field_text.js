@@ -1,7 +1,8 @@
-// Field rules: what a field takes is the engine's to say. Each way text
-// comes in (a key, a paste, a drop, an input method) keeps only the start of
-// the new text that the field takes between what stays around it, and
-// `refused(field, why)` tells when some of it was left out.
+// Field rules: what a field takes, and what becomes of an edit, is the
+// engine's to say, by the window's own C++ rule (FieldRules::Insert and
+// Edit). Each way text comes in (a key, a paste, a drop, an input method)
+// keeps what typing it character by character would keep between what stays
+// around it, and `refused(field, leftOut)` tells when some of it was left out.
 function fieldText(ui, engine, refused) {
   const { edtKey1, edtKey2, edtLen } = ui;
   const accepted = new Map(); // the last text each limited field was seen to hold within its rules
@@ -30,45 +31,38 @@ function fieldText(ui, engine, refused) {
     }
   }
 
-  // Where an edit put new text: everything but `after[start, end)` is the
-  // start and the end of `before`, and the caret ends right after the new text.
-  function findInsertion(before, after, caret) {
-    const tail = after.length - caret;
-    if (caret < 0 || tail < 0 || tail > before.length || !before.endsWith(after.slice(caret))) return null;
-    const maxHead = Math.min(before.length - tail, caret);
-    let head = 0;
-    while (head < maxHead && before[head] === after[head]) head++;
-    return { start: head, end: caret };
-  }
-
-  // After any change the browser made on its own: a field keeps the start
-  // of the new text that it takes; a change that is no insertion is undone.
+  // After any change the browser made on its own: the window's edit rule
+  // says whether it stands, is undone, or is rewritten to what the field keeps.
   function keepToRules(field, raw) {
     const before = accepted.get(field);
     const after = field.value;
-    if (raw === null && engine.fieldTake(field.id, after).units === after.length) {
-      accepted.set(field, after);
-      return;
-    }
-    const insertion = findInsertion(before, after, field.selectionEnd ?? after.length);
-    let text = before, caret = before.length;
-    if (insertion) {
-      const head = after.slice(0, insertion.start), tail = after.slice(insertion.end);
-      const inserted = raw ?? after.slice(insertion.start, insertion.end);
-      const fit = engine.fieldInsert(field.id, head, inserted, tail);
-      text = head + inserted.slice(0, fit.units) + tail;
-      caret = insertion.start + fit.units;
-      if (fit.units < inserted.length) refused(field, fit.stop);
-    }
-    if (engine.fieldTake(field.id, text).units !== text.length) {
-      text = before;
-      caret = before.length;
-    }
+    const outcome = engine.fieldEdit(field.id, before, after, field.selectionEnd ?? after.length, raw);
+    let text = after, caret = after.length;
+    if (outcome.action === 'refuse') text = before, caret = before.length;
+    else if (outcome.action === 'rewrite') text = outcome.text, caret = outcome.caret;
     if (field.value !== text) {
       field.value = text;
       field.setSelectionRange(caret, caret);
     }
     accepted.set(field, text);
+    if (outcome.leftOut.reasons.length) refused(field, outcome.leftOut);
+  }
+
+  // What a field keeps of an insertion at the selection: it looks at no
+  // more of it than it can keep (and what the tip needs), so a paste of any
+  // size costs what the field holds.
+  function judge(field, inserted) {
+    const [start, end] = selectionOf(field);
+    const head = field.value.slice(0, start), tail = field.value.slice(end);
+    const seen = inserted.slice(0, engine.unitsSeen(field.id, head.length + tail.length));
+    const fit = engine.fieldInsert(field.id, head, seen, tail);
+    return { fit, whole: seen.length === inserted.length && fit.leftOut.reasons.length === 0 };
+  }
+
+  // Puts in what the field keeps, as typing, and says what was left out.
+  function insertKept(field, fit) {
+    if (fit.text) insertText(field, fit.text);
+    if (fit.leftOut.reasons.length) refused(field, fit.leftOut);
   }
 
   const composing = new Set();
@@ -85,12 +79,10 @@ function fieldText(ui, engine, refused) {
         inserted = event.data ?? (event.dataTransfer ? event.dataTransfer.getData('text/plain') : null);
       }
       if (inserted === null) return;
-      const [start, end] = selectionOf(field);
-      const fit = engine.fieldInsert(field.id, field.value.slice(0, start), inserted, field.value.slice(end));
-      if (fit.units === inserted.length) return;
+      const { fit, whole } = judge(field, inserted);
+      if (whole) return;
       event.preventDefault();
-      if (fit.units > 0) insertText(field, inserted.slice(0, fit.units));
-      refused(field, fit.stop);
+      insertKept(field, fit);
     });
 
     // The clipboard's text as it is: a browser would make a pasted text one
@@ -99,10 +91,7 @@ function fieldText(ui, engine, refused) {
       const text = event.clipboardData ? event.clipboardData.getData('text/plain') : null;
       if (text === null) return;
       event.preventDefault();
-      const [start, end] = selectionOf(field);
-      const fit = engine.fieldInsert(field.id, field.value.slice(0, start), text, field.value.slice(end));
-      if (fit.units > 0) insertText(field, text.slice(0, fit.units));
-      if (fit.units < text.length) refused(field, fit.stop);
+      insertKept(field, judge(field, text).fit);
     });
 
     field.addEventListener('drop', (event) => {

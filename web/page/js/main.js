@@ -15,8 +15,9 @@ function startPage(engine) {
 
   // The layout's initial values, as at start.
   function startState() {
-    for (const field of [ui.edtKey1, ui.edtKey2, ui.edtImgPwd, ui.edtRandomPwd]) fields.write(field, '');
-    fields.write(ui.edtLen, '8');
+    for (const field of [ui.edtKey1, ui.edtKey2, ui.edtLen, ui.edtImgPwd, ui.edtRandomPwd]) {
+      fields.write(field, texts.defaultText(field.id));
+    }
     ui.chkUpperCase.checked = ui.chkLowerCase.checked = ui.chkNumber.checked = true;
     ui.chkToolTip.checked = false;
     hints.reset();

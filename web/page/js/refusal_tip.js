@@ -16,8 +16,9 @@ function refusalTip(ui, texts) {
     if (tip.textContent) tip.textContent = '';
   }
 
-  function show(field, why) {
-    const text = texts.refusal(why, field.id);
+  // `what`: what an edit left out, or one reason's name.
+  function show(field, what) {
+    const text = typeof what === 'string' ? texts.refusal(what, field.id) : texts.leftOut(what, field.id);
     if (!text) return;
     tip.lang = texts.lang;
     tip.textContent = text;
