@@ -59,33 +59,34 @@ const std::string& UsageString() {
 }
 
 const std::string& HelpString() {
-    static const std::string text = FilledIn(UsageString() +
-                                    "\n"
-                                    "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
-                                    "for, byte for byte the one the Kelvaro window makes from the same keywords\n"
-                                    "and settings.\n"
-                                    "\n"
-                                    "The keywords are never arguments. When standard input is a terminal, they are\n"
-                                    "asked for on the terminal without echo; otherwise they are the first two lines\n"
-                                    "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
-                                    "locale's encoding that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
-                                    "double-byte character counts two); Keyword2 is a number, decimal or\n"
-                                    "hexadecimal ($FF, 0xFF), at most @KEYWORD2@ characters; other text counts as 0.\n"
-                                    "\n"
-                                    "Options of image:\n" +
-                                    OptionLines(ImageOptionHelp()) +
-                                    "\n"
-                                    "The password and a newline go to standard output, and nothing else. What the\n"
-                                    "window would write back into its fields (Keyword2 shown as \"0\", the corrected\n"
-                                    "length, the digits class taken) is said on standard error, one line each.\n"
-                                    "\n"
-                                    "Exit status: 0 when the password was made, 1 for input the window's fields\n"
-                                    "cannot hold (no password then), 2 for a misused command line.\n"
-                                    "\n"
-                                    "There is no random password here. The window's random password is seeded\n"
-                                    "from the clock in whole seconds, so anyone who knows roughly when it was\n"
-                                    "made can find it. Use the system's generator instead, for instance\n"
-                                    "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n");
+    static const std::string text =
+        FilledIn(UsageString() +
+                 "\n"
+                 "Makes Kelvaro's image password: the password that Keyword1 and Keyword2 stand\n"
+                 "for, byte for byte the one the Kelvaro window makes from the same keywords\n"
+                 "and settings.\n"
+                 "\n"
+                 "The keywords are never arguments. When standard input is a terminal, they are\n"
+                 "asked for on the terminal without echo; otherwise they are the first two lines\n"
+                 "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
+                 "locale's encoding that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
+                 "double-byte character counts two); Keyword2 is a number, decimal or\n"
+                 "hexadecimal ($FF, 0xFF), at most @KEYWORD2@ characters; other text counts as 0.\n"
+                 "\n"
+                 "Options of image:\n" +
+                 OptionLines(ImageOptionHelp()) +
+                 "\n"
+                 "The password and a newline go to standard output, and nothing else. What the\n"
+                 "window would write back into its fields (Keyword2 shown as \"0\", the corrected\n"
+                 "length, the digits class taken) is said on standard error, one line each.\n"
+                 "\n"
+                 "Exit status: 0 when the password was made, 1 for input the window's fields\n"
+                 "cannot hold (no password then), 2 for a misused command line.\n"
+                 "\n"
+                 "There is no random password here. The window's random password is seeded\n"
+                 "from the clock in whole seconds, so anyone who knows roughly when it was\n"
+                 "made can find it. Use the system's generator instead, for instance\n"
+                 "'pwgen -s 16 1' or 'head -c 12 /dev/urandom | base64'.\n");
     return text;
 }
 

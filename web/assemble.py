@@ -104,7 +104,7 @@ def main():
     parts = {}
     for name in ("page.html", "page.css"):
         parts[name] = (page_dir / name).read_text(encoding="utf-8")
-    layout = read_layout(version=args.version)
+    layout = read_layout(version=args.version, fields_json=args.fields)
     for name, mark, text in (("page.html", "@CONTROLS@", markup(layout)), ("page.css", "/* @PLACES@ */", places(layout))):
         if parts[name].count(mark) != 1:
             sys.exit(f"assemble.py: {name} must have {mark} once, where the window's controls go")

@@ -18,16 +18,21 @@ bool IsLeadByte(char byte) {
 bool IsAscii(char16_t c) { return c < 0x80; }
 
 // Take, appending the bytes taken to `out` when it is given. ASCII is its
-// own code in code page 932; the rest of the line (up to a line break or
-// NUL) converts in runs, one conversion each, whose codes are then counted
-// against the budget character by character.
+// own code in code page 932; the rest converts in runs, one conversion each,
+// whose codes are then counted against the budget character by character. A
+// line break or NUL ends the text. Each call looks at no more than it takes
+// and one run past it (a run no longer than the budget has room for), so
+// that a caller taking a long text piece by piece, as an insertion does,
+// pays for the text once.
 Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t budget, std::string* out) {
     Fit fit;
-    const std::size_t line =
-        static_cast<std::size_t>(std::find_if(text.begin(), text.end(), EndsTheLine) - text.begin());
-    std::u16string_view rest = text.substr(0, line);
+    std::u16string_view rest = text;
     while (!rest.empty()) {
         if (IsAscii(rest.front())) {
+            if (EndsTheLine(rest.front())) {
+                fit.stop = rest.front() == u'\0' ? Refusal::kNul : Refusal::kLineBreak;
+                return fit;
+            }
             if (budget == fit.bytes) {
                 fit.stop = Refusal::kTooLong;
                 return fit;
@@ -40,9 +45,12 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
             rest.remove_prefix(1);
             continue;
         }
+        // Each character takes a byte at least: with room for n bytes, the
+        // (n + 1)th character is the one that cannot fit.
+        const std::size_t room = budget - fit.bytes;
+        const std::size_t most = std::min<std::size_t>(std::min<std::size_t>(room, 127) + 1, rest.size());
         std::u16string_view run = rest.substr(
-            0, std::min<std::size_t>(
-                   static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsAscii) - rest.begin()), 128));
+            0, static_cast<std::size_t>(std::find_if(rest.begin(), rest.begin() + most, IsAscii) - rest.begin()));
         const std::size_t units = run.size();
         // Room for the 128 characters' codes, which may be a keyword's:
         // wiped however this ends.
@@ -74,8 +82,6 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
         }
         rest.remove_prefix(units - run.size());
     }
-    if (line < text.size())
-        fit.stop = text[line] == u'\0' ? Refusal::kNul : Refusal::kLineBreak;
     return fit;
 }
 

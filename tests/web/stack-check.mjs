@@ -19,6 +19,7 @@ if (!goldenPath) {
 const here = path.dirname(fileURLToPath(import.meta.url));
 const loader = fs.readFileSync(path.join(here, '../../web/engine.js'), 'utf8');
 const contract = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'contract.js'), 'utf8');
+const fieldTable = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'fields.js'), 'utf8');
 const base64 = fs.readFileSync(wasmPath).toString('base64');
 const C = new Function(contract + '\nreturn KELVARO_CONTRACT;')();
 const stackBytes = C.kWorkStackBytes, guardBytes = C.kStackGuardBytes;
@@ -69,7 +70,7 @@ WebAssembly.Instance = function (module, imports) {
   }
   return {exports: wrapped};
 };
-const engine = await new Function('KELVARO_WASM_BASE64', contract + loader + '\nreturn loadKelvaroEngine;')(base64)();
+const engine = await new Function('KELVARO_WASM_BASE64', contract + fieldTable + loader + '\nreturn loadKelvaroEngine;')(base64)();
 
 const ascii = (t) => [...t].map((c) => c.charCodeAt(0));
 for (const row of readGolden(goldenPath)) {
@@ -85,12 +86,20 @@ for (const field of ['edtKey1', 'edtKey2', 'edtLen', 'edtImgPwd', 'edtRandomPwd'
   engine.fieldInsert(field, 'a'.repeat(20), long, 'b'.repeat(20));
   engine.fieldInsert(field, '', '1\n2\0', '');
   engine.fieldInsert(field, 'ab', '😀', 'cd');
+  engine.unitsSeen(field, 40);
+  // Edits as the page's fields make them: typed, dropped (a drop comes
+  // whole, with what came), a line break in it, cut.
+  engine.fieldEdit(field, 'abc', 'abXc', 3, 'X');
+  engine.fieldEdit(field, 'abc', 'a' + long + 'bc', long.length + 1, long);
+  engine.fieldEdit(field, 'abc', 'ab1\n2c', 3, '1\n2');
+  engine.fieldEdit(field, 'password', 'pass', 4, null);
 }
 for (let c = 0; c <= 0xFFFF; c += 7) engine.checks.code(c);
 engine.wipe();
 
 for (const name of ['kelvaro_text', 'kelvaro_take', 'kelvaro_insert', 'kelvaro_set_field', 'kelvaro_field_bytes',
-                    'kelvaro_image_pwd', 'kelvaro_random_pwd', 'kelvaro_output', 'kelvaro_code', 'kelvaro_wipe']) {
+                    'kelvaro_image_pwd', 'kelvaro_random_pwd', 'kelvaro_output', 'kelvaro_code', 'kelvaro_wipe',
+                    'kelvaro_edit', 'kelvaro_report', 'kelvaro_units_seen']) {
   if (!calls.get(name)) fail(`${name} was never called`);
 }
 console.log(failures ? `${failures} failures` : `all passed (${[...calls.values()].reduce((a, b) => a + b, 0)} calls, each within ${stackBytes} + ${guardBytes} bytes of stack)`);
