@@ -147,7 +147,8 @@ void MemoryTest::oldKeywordsAndPasswordsAreGone() {
     {
         bool same = static_cast<std::size_t>(result->text().size()) == oldPassword.size();
         for (qsizetype i = 0; same && i < result->text().size(); ++i)
-            same = (static_cast<unsigned char>(result->text()[i].unicode()) ^ kMask) == oldPassword[static_cast<std::size_t>(i)];
+            same = (static_cast<unsigned char>(result->text()[i].unicode()) ^ kMask) ==
+                   oldPassword[static_cast<std::size_t>(i)];
         QVERIFY(same);
     }
     QTest::mouseClick(kelvaro::testing::Child<QPushButton>(*form, "btnCopyImgPwd"), Qt::LeftButton);
