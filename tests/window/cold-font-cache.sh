@@ -22,6 +22,7 @@ CONF
 export FONTCONFIG_FILE="$dir/fonts.conf" XDG_CACHE_HOME="$dir/xdg-cache"
 status=0
 "$@" || status=$?
+[ "$status" -ne 77 ] || exit 77  # skipped: run-in-x.sh said why
 # The cache was really cold: fontconfig wrote it during this run.
 [ -n "$(ls "$dir/cache")" ] || { echo "fontconfig wrote no cache in $dir/cache: the run did not start cold" >&2; exit 1; }
 exit $status
