@@ -59,7 +59,7 @@ stage "The C++ sources in the project's one style (.clang-format)" bash scripts/
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
 # The stages pick their tests by label (each test's labels: tests/CMakeLists.txt);
 # two labels given are both required.
-stage "Every test but the package's, the hardening's, the page's and the memory scans with the sanitizers, the window's X tests only here" \
+stage "Every test but the package's, the hardening's, the page's and kelvaro-cli's memory scan with the sanitizers, the window's X tests only here" \
   suite asan -- -LE '^(package|hardening|web|memory-scan)$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The engine and code page tests with char unsigned" suite unsigned-char --
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
