@@ -28,7 +28,8 @@ runs=${1:-61}
 page=build/web/kelvaro.html
 [ -n "${KELVARO_BENCH_NO_BUILD:-}" ] || bash scripts/build-web.sh >/dev/null
 [ -f "$page" ] || { echo "missing: $page" >&2; exit 1; }
-bash scripts/npm-ci-web.sh
+[ -e tests/web/node_modules/puppeteer-core/package.json ] ||
+  { echo "puppeteer-core is missing (tests/web/node_modules): bash scripts/deps.sh test installs it" >&2; exit 1; }
 
 # The native side: the Release build's engine and code page library.
 cmake --preset release >/dev/null

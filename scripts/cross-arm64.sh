@@ -18,7 +18,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh test
+source scripts/need.sh
+need test cmake ninja aarch64-linux-gnu-g++ qemu-aarch64
 build=build/cross-arm64
 cmake --preset cross-arm64 | grep -E '^-- (Hardening|Sanitizers)' || true
 cmake --build --preset cross-arm64

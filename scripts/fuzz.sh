@@ -16,7 +16,8 @@ seconds="${KELVARO_FUZZ_SECONDS:-30}"
 parallel="${KELVARO_FUZZ_JOBS:-2}"
 fuzzers=(read_whole_number password cp932 field_rules cli_input)
 
-bash scripts/deps.sh
+source scripts/need.sh
+need test cmake ninja clang++
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 

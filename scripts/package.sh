@@ -22,7 +22,8 @@ if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
   echo "package.sh: note: the sources have uncommitted changes; this package is not the commit's" >&2
 fi
 
-bash scripts/deps.sh package
+source scripts/need.sh
+need package cmake ninja g++ dpkg-shlibdeps lintian appstreamcli file
 bash scripts/build-web.sh
 cmake --preset app -DKELVARO_WEB_DIR="$PWD/build/web" >/dev/null
 cmake --build --preset app

@@ -8,13 +8,16 @@
 #    Debug build with warnings as errors): every test but the package's, the
 #    hardening's, the page's and kelvaro-cli's memory scan (memory-scan, which
 #    finds most in the optimised build); the window's X tests (window-x) only
-#    here, where they also find memory faults in the window;
+#    here, where they also find memory faults in the window, but for the
+#    window's memory scan, which runs in both;
 #  - the engine and code page tests built with char unsigned, as on arm64;
 #  - the Release build users get: every test but window-x, with the package
-#    (lintian, software-centre data), the hardening of every program, and the
-#    web page, built first with emscripten, in node.js, chromium and firefox-esr;
+#    (lintian, software-centre data; KELVARO_PACKAGE_TESTS), the hardening of
+#    every program, the memory scans (memory-scan, the window's too), and the
+#    web page, built in it with emscripten, in node.js, chromium and firefox-esr;
 #  - a cross build for arm64 whose engine, code page and kelvaro-cli checks
 #    run under qemu-user.
+# Any test skipped fails the command (a test that cannot run says why).
 # The window tests start their own Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 30): how long each fuzzer runs (two at a time).
 set -euo pipefail
@@ -31,35 +34,36 @@ stage() {
   "$@" || failed+=("$name")
   echo "== $name: $((SECONDS - start)) s"
 }
-# suite PRESET [CONFIGURE OPTIONS...] [-- CTEST OPTIONS...]
+# suite PRESET [CONFIGURE OPTIONS...] [-- CTEST OPTIONS...]...
+# Configures, builds and runs ctest once for each "--" group (the labels it
+# picks). Any test skipped fails the suite (tests/check-no-skips.py prints
+# each with its reason): here every tool is installed, so every test must run.
 suite() {
-  local preset=$1
+  local preset=$1 configure=() tests=() status=0 run=0
   shift
-  local configure=() tests=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do configure+=("$1"); shift; done
-  [ $# -eq 0 ] || { shift; tests=("$@"); }
-  cmake --preset "$preset" "${configure[@]}" >/dev/null && cmake --build --preset "$preset" &&
-    ctest --preset "$preset" "${tests[@]}"
+  cmake --preset "$preset" "${configure[@]}" >/dev/null && cmake --build --preset "$preset" || return 1
+  while [ $# -gt 0 ]; do
+    shift
+    tests=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do tests+=("$1"); shift; done
+    run=$((run + 1))
+    local report="$PWD/build/$preset/Testing/test-command-$run.xml"
+    ctest --preset "$preset" --output-junit "$report" "${tests[@]}" || status=1
+    python3 tests/check-no-skips.py "$report" || status=1
+  done
+  return $status
 }
 
 stage "The C++ sources in the project's one style (.clang-format)" bash scripts/check-format.sh
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
-stage "Every test but the package's, the hardening's, the page's and the memory scan with the sanitizers, the window's X tests only here" \
-  suite asan -- -LE '^(package|hardening|web|memory-scan)$'
-stage "The engine and code page tests with char unsigned" suite unsigned-char
-# Without a page (its build failed, and says so) the Release build still runs
-# every other test.
-web_dir=
-start=$SECONDS
-echo "== Building the web page"
-if bash scripts/build-web.sh; then
-  web_dir=$PWD/build/web
-else
-  failed+=("Building the web page")
-fi
-echo "== Building the web page: $((SECONDS - start)) s"
-stage "Every test but the window's X tests in the Release build users get, with its package, hardening and web page checks" \
-  suite release -DKELVARO_WEB_DIR="$web_dir" -- -LE '^window-x$'
+# The stages pick their tests by label (each test's labels: tests/CMakeLists.txt);
+# two labels given are both required.
+stage "Every test but the package's, the hardening's, the page's and kelvaro-cli's memory scan with the sanitizers, the window's X tests only here" \
+  suite asan -- -LE '^(package|hardening|web|memory-scan)$' -- -L '^window-x$' -L '^memory-scan$'
+stage "The engine and code page tests with char unsigned" suite unsigned-char --
+stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
+  suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
 
 if [ ${#failed[@]} -ne 0 ]; then

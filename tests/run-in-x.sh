@@ -8,6 +8,14 @@ set -euo pipefail
 dpi=96
 if [ "${1:-}" = "--dpi" ]; then dpi=$2; shift 2; fi
 
+# Without the X test bench (a build with only the build dependencies) every
+# window test is skipped, saying what is missing (exit 77: their
+# SKIP_RETURN_CODE).
+for tool in Xvfb xauth openbox xprop xrdb xmessage xdotool xclip; do
+  command -v "$tool" >/dev/null 2>&1 ||
+    { echo "SKIP: $tool is missing (the X test bench): bash scripts/deps.sh test installs it"; exit 77; }
+done
+
 # How long the server and the window manager may take to start. Only a failure
 # waits this long; a loaded machine can be slow.
 start_secs=60
@@ -74,6 +82,33 @@ wm_pid=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for wm_ready || {
   echo "openbox did not start" >&2
+  sed 's/^/  | /' "$workdir/openbox.log" >&2
+  x_report
+  exit 1
+}
+
+# openbox owns the selection before it has finished starting, and a window
+# mapped in between is never managed: with a cold font cache, which makes
+# that start long (its theme's fonts are indexed first), the first test
+# window stayed unmapped. So ready means that a window mapped now is managed:
+# a probe window is mapped, again while its request may have been lost, until
+# openbox lists it; then it is closed, and the test starts on an empty desktop.
+clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -q 'window id # 0x'; }
+no_clients() { ! clients; }
+probe_managed() {
+  local probe managed=1 retry=$((SECONDS + 2))
+  xmessage -name kelvaro-wm-probe probe >/dev/null 2>&1 &
+  probe=$!
+  until clients; do
+    [ "$SECONDS" -lt "$retry" ] && kill -0 "$probe" 2>/dev/null || { managed=0; break; }
+    sleep 0.05
+  done
+  kill "$probe" 2>/dev/null || true
+  wait "$probe" 2>/dev/null || true
+  [ "$managed" = 1 ]
+}
+wait_for probe_managed && wait_for no_clients || {
+  echo "openbox does not manage a window mapped on $DISPLAY" >&2
   sed 's/^/  | /' "$workdir/openbox.log" >&2
   x_report
   exit 1

@@ -13,7 +13,8 @@ which is also written to OUT/layout.json.
 
 The field table (the fields' numbers, limits and default texts, the reasons a
 field stops) comes as the JSON its tool wrote from kelvaro/field_table.h; it
-becomes the loader's KELVARO_FIELDS, also written to OUT/fields.js.
+becomes the loader's KELVARO_FIELDS, also written to OUT/fields.js (and the
+table to OUT/fields.json).
 
   assemble.py --wasm kelvaro.wasm --fields fields.json --page web/page --icons resources --out build/web [--version V]
 """
@@ -154,6 +155,8 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     (out / "contract.js").write_text(constants, encoding="utf-8")
     (out / "fields.js").write_text(field_table, encoding="utf-8")
+    # The table itself too, for the checks that put a page together again.
+    (out / "fields.json").write_text(json.dumps(fields, indent=1) + "\n", encoding="utf-8")
     constants += field_table
     engine = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants
               + compact((HERE / "engine.js").read_text(encoding="utf-8")))

@@ -333,7 +333,8 @@ std::uint32_t kelvaro_code(std::uint32_t character) {
             case 1:
                 return 0x10000 | static_cast<unsigned char>(code[0]);
             case 2:
-                return 0x10000 | static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]);
+                return 0x10000u | std::uint32_t{static_cast<unsigned char>(code[0])} << 8 |
+                       static_cast<unsigned char>(code[1]);
             default:
                 return 0;
         }

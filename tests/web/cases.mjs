@@ -4,25 +4,9 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { DESIGN_CONTROLS, designTabCycle } from './design.mjs';
 import { DEADLINE_MS, focusName, goldenRows, openPage, speakJapanese, startServer, textOfCp932, value, waitValue } from './lib.mjs';
+import { chord, clipboardText, putOnClipboard, typeAt } from './user.mjs';
 
 // ---- What a user does.
-
-// Presses a chord such as "Alt+Shift+G": the modifiers are held, the last key pressed.
-export async function chord(page, keys) {
-  const parts = keys.split('+');
-  const key = parts.pop() || '+';
-  for (const held of parts) await page.keyboard.down(held);
-  await page.keyboard.press(key);
-  for (const held of parts.reverse()) await page.keyboard.up(held);
-}
-
-// Types into the field that an accelerator (Alt+1, Alt+2) reaches; the
-// accelerator selects the field's text, so that typing replaces it.
-export async function typeAt(page, accelerator, text) {
-  await chord(page, accelerator);
-  if (text === '') await page.keyboard.press('Backspace');
-  else await page.keyboard.type(text);
-}
 
 // The length field has no accelerator: a click, then Ctrl+A.
 async function typeLength(page, text) {
@@ -42,9 +26,6 @@ async function showMode(page, mode) {
 
 // Puts the focus on a control as the test's starting point.
 const focusOn = (page, id) => page.$eval(`#${id}`, (el) => el.focus());
-
-export const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
-export const putOnClipboard = (page, text) => page.evaluate((t) => navigator.clipboard.writeText(t), text);
 
 // ---- The cases. Each takes a context: { browser, name, url(tag), golden, server }.
 
@@ -208,6 +189,7 @@ function puppeteerKeys(keys) {
 
 export async function keyboard(ctx) {
   const failures = [];
+  const skipped = [];
   let page = null;
   for (const [name, mode, focus, keys, expected] of KEYBOARD) {
     if (page && page.isClosed()) page = null;
@@ -218,7 +200,10 @@ export async function keyboard(ctx) {
       await typeAt(page, 'Alt+1', 'abc');
       if (mode === 2) await showMode(page, 2);
       await focusOn(page, focus);
-      if (keys === 'KeypadEnter' && ctx.name === 'firefox') continue; // the driver has no keypad Enter there
+      if (keys === 'KeypadEnter' && ctx.name === 'firefox') {
+        skipped.push({ name, reason: 'the driver has no keypad Enter in firefox' });
+        continue;
+      }
       try {
         await chord(page, puppeteerKeys(keys));
       } catch (error) {
@@ -256,6 +241,7 @@ export async function keyboard(ctx) {
   }
   if (page && !page.isClosed()) await page.close();
   assert.deepEqual(failures, []);
+  return { skipped };
 }
 
 // Tab and Shift+Tab walk the stops cyclically; the tab strips are stops.

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
-import { chord, clipboardText, putOnClipboard } from './cases.mjs';
+import { chord, clipboardText, putOnClipboard } from './user.mjs';
 import { BROWSERS, DEADLINE_MS, openPage, speakJapanese, startServer, waitValue } from './lib.mjs';
 
 const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');

@@ -9,10 +9,31 @@ import * as windowCases from './cases.mjs';
 import * as pageCases from './page_cases.mjs';
 import { BROWSERS, fileUrl, pageTexts, startServer } from './lib.mjs';
 
-const cases = { ...windowCases, ...pageCases };
+// Every function the two case modules export is a case, and every one runs
+// (the helpers they share live in user.mjs and lib.mjs): a case added there
+// cannot be left out by a list kept here.
+function allCases() {
+  const cases = {};
+  for (const module of [windowCases, pageCases]) {
+    for (const [name, value] of Object.entries(module)) {
+      if (typeof value !== 'function') throw new Error(`${name}: a case module exports only cases (functions)`);
+      if (cases[name]) throw new Error(`${name}: two cases of one name`);
+      cases[name] = value;
+    }
+  }
+  return cases;
+}
+const cases = allCases();
+const ORDER = Object.keys(cases);
 
-const ORDER = ['startState', 'layout', 'phone', 'axe', 'focusCue', 'accessibility', 'keyboard', 'tabOrder', 'actions', 'fieldRules',
-  'refusalTip', 'copy', 'hints', 'japaneseHints', 'inputMethod', 'noRequests', 'policy', 'withoutEngine', 'goldenRowsTyped'];
+// A case says what it could not run, and why: { skip: reason } for the whole
+// case, { skipped: [{ name, reason }] } for some of its rows. Each is
+// reported by name; one without a reason fails.
+function skipsOf(note) {
+  if (!note || typeof note !== 'object') return [];
+  if ('skip' in note) return [{ name: '', reason: note.skip }];
+  return note.skipped || [];
+}
 
 function parseArguments(argv) {
   const options = { page: null, golden: null, browsers: [], only: [], skip: [] };
@@ -41,6 +62,7 @@ async function main() {
   const server = await startServer(pageFile);
   let passed = 0;
   let failed = 0;
+  let skipped = 0;
   try {
     for (const name of options.browsers) {
       const started = Date.now();
@@ -59,10 +81,19 @@ async function main() {
         try {
           const note = await cases[test](ctx);
           const time = `[${((Date.now() - began) / 1000).toFixed(1)} s]`;
-          if (note && note.skip) {
-            console.log(`SKIP ${name} ${test}: ${note.skip}`);
-          } else {
-            console.log(`PASS ${name} ${test}${note ? ` (${note})` : ''} ${time}`);
+          const skips = skipsOf(note);
+          for (const skip of skips) {
+            const what = `${name} ${test}${skip.name ? `/${skip.name}` : ''}`;
+            if (typeof skip.reason === 'string' && skip.reason.trim() !== '') {
+              console.log(`SKIP ${what}: ${skip.reason}`);
+              skipped++;
+            } else {
+              console.log(`FAIL ${what}: skipped without a reason`);
+              failed++;
+            }
+          }
+          if (!(note && typeof note === 'object' && 'skip' in note)) {
+            console.log(`PASS ${name} ${test}${note && typeof note !== 'object' ? ` (${note})` : ''} ${time}`);
             passed++;
           }
         } catch (error) {
@@ -76,7 +107,7 @@ async function main() {
   } finally {
     await server.close();
   }
-  console.log(`${passed} passed, ${failed} failed`);
+  console.log(`${passed} passed, ${failed} failed, ${skipped} skipped (each with its reason above)`);
   process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
 }
 

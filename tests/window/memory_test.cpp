@@ -139,6 +139,18 @@ void MemoryTest::oldKeywordsAndPasswordsAreGone() {
         oldPassword.push_back(static_cast<unsigned char>(c.unicode()) ^ kMask);
     QCOMPARE(oldPassword.size(), 16u);
     Watch(oldPassword);
+    // The same keywords again make the same password, now watched as the
+    // program frees its copies of it (the first ones were freed before the
+    // test knew it, and the allocator's pointers cover a 16-byte block's
+    // text, so the scan below could not tell).
+    QTest::mouseClick(kelvaro::testing::Child<QPushButton>(*form, "btnImagePwd"), Qt::LeftButton);
+    {
+        bool same = static_cast<std::size_t>(result->text().size()) == oldPassword.size();
+        for (qsizetype i = 0; same && i < result->text().size(); ++i)
+            same = (static_cast<unsigned char>(result->text()[i].unicode()) ^ kMask) ==
+                   oldPassword[static_cast<std::size_t>(i)];
+        QVERIFY(same);
+    }
     QTest::mouseClick(kelvaro::testing::Child<QPushButton>(*form, "btnCopyImgPwd"), Qt::LeftButton);
 
     replace(key1, QStringLiteral("hello"));
