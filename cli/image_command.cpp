@@ -29,7 +29,11 @@ void Note(const std::string& message) { std::fprintf(stderr, "kelvaro-cli: %s\n"
 }  // namespace
 
 int RunImage(const Arguments& arguments) {
+#ifdef _WIN32
+    FieldInput input(arguments.inputEncoding);
+#else
     FieldInput input;
+#endif
     std::string error;
 
     // The length is checked before the keywords are asked for.

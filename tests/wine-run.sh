@@ -22,4 +22,9 @@ if [ ! -e "$prefix/.made" ]; then
   fi
   exec 9>&-
 fi
-[ $# -eq 0 ] || exec wine "$@"
+[ $# -eq 0 ] && exit 0
+# A server kept for 10 s after its last program, rather than one started for
+# each program (a program then starts in a tenth of the time): a no-op when
+# one is running already.
+wineserver -p10 >/dev/null 2>&1 || true
+exec wine "$@"

@@ -129,7 +129,9 @@ int WriteDecode(const char* path) {
         std::u16string out;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const unsigned b = static_cast<unsigned char>(bytes[i]);
-            const int slot = i + 1 < bytes.size() ? kelvaro::cp932_decode::DoubleSlot(b, static_cast<unsigned char>(bytes[i + 1])) : -1;
+            const int slot = i + 1 < bytes.size()
+                                 ? kelvaro::cp932_decode::DoubleSlot(b, static_cast<unsigned char>(bytes[i + 1]))
+                                 : -1;
             if (slot >= 0 && pairs[static_cast<std::size_t>(slot)] != kNone) {
                 out.push_back(pairs[static_cast<std::size_t>(slot)]);
                 ++i;
@@ -152,7 +154,8 @@ int WriteDecode(const char* path) {
             const char bytes[3] = {static_cast<char>(b), static_cast<char>(t), 'A'};
             for (std::size_t n = 1; n <= 3; ++n)
                 if (kelvaro::Cp932ToUtf16(std::string_view(bytes, n)) != model(std::string_view(bytes, n))) {
-                    std::fprintf(stderr, "make_cp932_table: the C library decodes %02X %02X otherwise than the tables\n", b, t);
+                    std::fprintf(stderr,
+                                 "make_cp932_table: the C library decodes %02X %02X otherwise than the tables\n", b, t);
                     return 1;
                 }
         }
