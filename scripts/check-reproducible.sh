@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Checks that the package and the web page are reproducible: builds them twice
-# from the same commit with scripts/package.sh, in two fresh clones in
+# Checks that the package, the web page and the Windows packages are
+# reproducible: builds them twice from the same commit with scripts/package.sh
+# and scripts/package-windows.sh, in two fresh clones in
 # different folders, the second later and under another time zone, locale,
-# umask and HOME, and compares the .deb, kelvaro.html and every file of the
-# hosted folder byte for byte. Prints the SHA-256 of each from both builds;
-# on a difference, what differs (diffoscope's report when diffoscope is
+# umask and HOME, and compares the .deb, kelvaro.html, every file of the
+# hosted folder, the Windows zip and the MSI byte for byte. Prints the
+# SHA-256 of each from both builds; on a difference, what differs (diffoscope's report when diffoscope is
 # installed, else the archives' listings and the differing files).
 # Slow (two whole package builds, without ccache); run it when the packaging
 # or the page's build changed.
@@ -33,7 +34,8 @@ build() {
   # dates from the commit as a user's would.
   if ! (cd "$dir" && umask "$mask" &&
         env -u SOURCE_DATE_EPOCH -u CMAKE_CXX_COMPILER_LAUNCHER -u CMAKE_C_COMPILER_LAUNCHER \
-          CCACHE_DISABLE=1 HOME="$work/home-$name" "$@" bash scripts/package.sh) >"$work/$name.log" 2>&1; then
+          CCACHE_DISABLE=1 HOME="$work/home-$name" "$@" \
+          bash -c 'bash scripts/package.sh && bash scripts/package-windows.sh') >"$work/$name.log" 2>&1; then
     tail -n 40 "$work/$name.log"
     echo "Build $name failed (log: $work/$name.log)" >&2
     exit 1
@@ -47,7 +49,8 @@ build b "$b" 002 TZ=JST-9 LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=ja
 
 # The artefacts, as paths relative to each build's folder.
 artefacts() {
-  (cd "$1" && { ls build/app/kelvaro_*.deb; echo build/web/kelvaro.html; find build/web/site -type f; } | LC_ALL=C sort)
+  (cd "$1" && { ls build/app/kelvaro_*.deb; echo build/web/kelvaro.html; find build/web/site -type f
+                ls build/windows/package/*.zip build/windows/package/*.msi; } | LC_ALL=C sort)
 }
 list_a=$(artefacts "$a")
 list_b=$(artefacts "$b")

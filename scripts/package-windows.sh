@@ -35,7 +35,7 @@ export SOURCE_DATE_EPOCH
 
 version=$(sed -n 's/^project(Kelvaro VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
 if [ "$build" = 1 ]; then
-  bash scripts/deps.sh test >/dev/null
+  bash scripts/deps.sh windows
   cmake --preset windows >/dev/null
   cmake --build --preset windows --target kelvaro-cli
 fi

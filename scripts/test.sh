@@ -14,7 +14,10 @@
 #    (lintian, software-centre data), the hardening of every program, and the
 #    web page, built first with emscripten, in node.js, chromium and firefox-esr;
 #  - a cross build for arm64 whose engine, code page and kelvaro-cli checks
-#    run under qemu-user.
+#    run under qemu-user;
+#  - the Windows programs (mingw-w64), their tests under Wine: the engine,
+#    code page and golden tests, kelvaro-cli.exe piped and at a console, the
+#    MSI installed, run and removed.
 # The window tests start their own Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 30): how long each fuzzer runs (two at a time).
 set -euo pipefail
@@ -61,6 +64,7 @@ echo "== Building the web page: $((SECONDS - start)) s"
 stage "Every test but the window's X tests in the Release build users get, with its package, hardening and web page checks" \
   suite release -DKELVARO_WEB_DIR="$web_dir" -- -LE '^window-x$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
+stage "Windows programs under Wine" suite windows
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
