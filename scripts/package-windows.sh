@@ -11,18 +11,21 @@
 # SOURCE_DATE_EPOCH (the commit's time unless set), wixl runs under faketime
 # at that time, and msibuild then writes the summary with a package code
 # derived from a hash of what the MSI holds, not drawn at random.
-#   scripts/package-windows.sh [--out DIR] [--no-build]
+#   scripts/package-windows.sh [--out DIR] [--no-build [--build-dir DIR]]
 #     prints the packages' paths and SHA-256; --no-build takes the
-#     kelvaro-cli.exe built already (the MSI's test does, from CTest)
+#     kelvaro-cli.exe built already in DIR (default build/windows; the MSI's
+#     test does, from CTest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/windows/package
 build=1
+build_dir=build/windows
 while [ $# -gt 0 ]; do
   case $1 in
     --out) out=$2; shift 2 ;;
     --no-build) build=0; shift ;;
-    *) echo "usage: $0 [--out DIR] [--no-build]" >&2; exit 2 ;;
+    --build-dir) build_dir=$2; shift 2 ;;
+    *) echo "usage: $0 [--out DIR] [--no-build [--build-dir DIR]]" >&2; exit 2 ;;
   esac
 done
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -43,7 +46,7 @@ fi
 stage=$out/Kelvaro-$version
 rm -rf "$out"
 mkdir -p "$stage"
-x86_64-w64-mingw32-strip -o "$stage/kelvaro-cli.exe" build/windows/cli/kelvaro-cli.exe
+x86_64-w64-mingw32-strip -o "$stage/kelvaro-cli.exe" "$build_dir/cli/kelvaro-cli.exe"
 window=${KELVARO_WINDOW_EXE:-$(ls build/windows*/window/kelvaro.exe 2>/dev/null | LC_ALL=C sort | head -n 1 || true)}
 if [ -n "$window" ]; then
   x86_64-w64-mingw32-strip -o "$stage/kelvaro.exe" "$window"

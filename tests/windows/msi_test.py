@@ -7,7 +7,7 @@ with msiexec, nothing of it left: no file, folder, shortcut or registry key.
 Also the MSI's own tables: a per-user install, the icon for the list of
 installed programs, the version from project().
 
-    msi_test.py path/to/wine-run.sh WINEPREFIX path/to/source
+    msi_test.py path/to/wine-run.sh WINEPREFIX path/to/source path/to/build
 """
 import glob
 import os
@@ -17,7 +17,7 @@ import sys
 import tempfile
 import unittest
 
-WINE_RUN = PREFIX = SOURCE = None
+WINE_RUN = PREFIX = SOURCE = BUILD = None
 
 
 def wine(*args, stdin=b""):
@@ -33,8 +33,8 @@ class MsiTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
-        subprocess.run(["bash", os.path.join(SOURCE, "scripts", "package-windows.sh"), "--no-build", "--out",
-                        cls.folder.name], check=True, capture_output=True, cwd=SOURCE)
+        subprocess.run(["bash", os.path.join(SOURCE, "scripts", "package-windows.sh"), "--no-build", "--build-dir",
+                        BUILD, "--out", cls.folder.name], check=True, capture_output=True, cwd=SOURCE)
         cls.msi = glob.glob(os.path.join(cls.folder.name, "*.msi"))[0]
         with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
             cls.version = re.search(r"project\(Kelvaro VERSION (\S+)", f.read()).group(1)
@@ -82,5 +82,5 @@ class MsiTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    WINE_RUN, PREFIX, SOURCE = sys.argv[1:4]
+    WINE_RUN, PREFIX, SOURCE, BUILD = sys.argv[1:5]
     unittest.main(argv=[sys.argv[0], "-v"])
