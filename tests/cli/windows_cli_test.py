@@ -41,6 +41,17 @@ class CommandLineTest(cli_test.CommandLineTest):
         self.assertTrue(dlls, dump[:500])
         self.assertLessEqual({d.lower() for d in dlls}, {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"})
 
+    def test_hardened(self):
+        # ASLR (high-entropy), NX, the stack protector linked in, and no
+        # timestamp in the header (two builds are the same bytes).
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", EXE], capture_output=True, text=True,
+                              check=True).stdout
+        for flag in ("HIGH_ENTROPY_VA", "DYNAMIC_BASE", "NX_COMPAT"):
+            self.assertRegex(dump, rf"\n\s+{flag}\n")
+        self.assertRegex(dump, r"Time/Date\s+Thu Jan  1 00:00:00 1970")
+        symbols = subprocess.run(["x86_64-w64-mingw32-nm", EXE], capture_output=True, text=True).stdout
+        self.assertIn("__stack_chk_fail", symbols)
+
     def test_outside_text_is_shown_safely(self):
         # As on Linux, but through a UTF-16 command line: no byte that is no
         # UTF-8 can be passed, and a Windows command line holds 32767 units.
