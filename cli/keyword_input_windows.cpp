@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "keyword_input.h"
 #include "kelvaro/wipe.h"
+#include "keyword_input.h"
 
 namespace kelvaro::cli {
 namespace {
@@ -69,8 +69,8 @@ std::string Failure(LineEnd end, const char* name, const std::string& readError,
                    "seems to use CR line ends; the keywords are the first two lines of standard input, each ending in "
                    "LF or CR LF";
         default:
-            return std::string("cannot read ") + name + " from " + (console ? "the console" : "standard input") +
-                   ": " + readError;
+            return std::string("cannot read ") + name + " from " + (console ? "the console" : "standard input") + ": " +
+                   readError;
     }
 }
 
