@@ -25,7 +25,10 @@ def wine(*args, stdin=b""):
 
 
 def msi_table(msi, table):
-    out = subprocess.run(["msiinfo", "export", msi, table], capture_output=True, text=True, check=True).stdout
+    # In a folder of its own: msiinfo writes a table's binary streams (the icon) there.
+    with tempfile.TemporaryDirectory() as folder:
+        out = subprocess.run(["msiinfo", "export", os.path.abspath(msi), table], capture_output=True, text=True,
+                             check=True, cwd=folder).stdout
     return [line.split("\t") for line in out.splitlines()[3:]]
 
 
