@@ -28,8 +28,26 @@ const ImageOption kImageOptions[] = {
       "the length field's text, at most @LENGTH@ characters (default @DEFAULT@):\n"
       "a number is held to 4..16, other text gives 8"},
      nullptr},
+#ifdef _WIN32
+    // Windows has no locale's encoding: keywords piped in are UTF-8 unless named otherwise.
+    {{"--input-encoding", "NAME",
+      "the encoding of keywords piped in: UTF-8 (the default)\n"
+      "or CP932 (Shift-JIS); text not valid in it is refused.\n"
+      "Keywords typed at the console are read as Unicode."},
+     nullptr},
+#endif
     {{"--", "", "ends the options"}, nullptr},
 };
+
+#ifdef _WIN32
+#define KELVARO_KEYWORD_TEXT                                                       \
+    "of standard input (ending in LF or CR LF). Keyword1 is any text (piped: in\n" \
+    "UTF-8 or the --input-encoding) that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
+#else
+#define KELVARO_KEYWORD_TEXT                                                   \
+    "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n" \
+    "locale's encoding that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
+#endif
 
 std::vector<OptionHelp> ImageOptionHelp() {
     std::vector<OptionHelp> options;
@@ -67,9 +85,7 @@ const std::string& HelpString() {
                  "and settings.\n"
                  "\n"
                  "The keywords are never arguments. When standard input is a terminal, they are\n"
-                 "asked for on the terminal without echo; otherwise they are the first two lines\n"
-                 "of standard input (ending in LF or CR LF). Keyword1 is any text in the\n"
-                 "locale's encoding that code page 932 can hold, at most @KEYWORD1@ bytes there (a\n"
+                 "asked for on the terminal without echo; otherwise they are the first two lines\n" KELVARO_KEYWORD_TEXT
                  "double-byte character counts two); Keyword2 is a number, decimal or\n"
                  "hexadecimal ($FF, 0xFF), at most @KEYWORD2@ characters; other text counts as 0.\n"
                  "\n"
@@ -103,6 +119,19 @@ const ImageOption* FindFlag(std::string_view name) {
 }
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+#ifdef _WIN32
+// The names FieldInput knows (field_input_windows.cpp), in any case.
+bool IsInputEncoding(std::string_view name) {
+    std::string upper;
+    for (char c : name)
+        upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const char* known : {"UTF-8", "UTF8", "CP932", "SHIFT_JIS", "SHIFT-JIS", "SJIS", "WINDOWS-31J"})
+        if (upper == known)
+            return true;
+    return false;
+}
+#endif
 
 }  // namespace
 
@@ -147,6 +176,14 @@ Arguments ParseArguments(int argc, const char* const* argv) {
             arguments.lengthText = argv[++i];
         } else if (argument.starts_with("--length=")) {
             arguments.lengthText = argument.substr(std::string_view("--length=").size());
+#ifdef _WIN32
+        } else if (argument == "--input-encoding") {
+            if (i + 1 == argc)
+                return UsageError<Arguments>("--input-encoding needs a name");
+            arguments.inputEncoding = argv[++i];
+        } else if (argument.starts_with("--input-encoding=")) {
+            arguments.inputEncoding = argument.substr(std::string_view("--input-encoding=").size());
+#endif
         } else if (argument == "--help" || argument == "-h") {
             arguments.action = Arguments::Action::kHelp;
             return arguments;
@@ -165,6 +202,11 @@ Arguments ParseArguments(int argc, const char* const* argv) {
                 " (keywords are never arguments: they are read from the terminal or standard input)");
         }
     }
+#ifdef _WIN32
+    if (!IsInputEncoding(arguments.inputEncoding))
+        return UsageError<Arguments>("unknown input encoding '" + ShownText(arguments.inputEncoding) +
+                                     "' (the encodings are UTF-8 and CP932)");
+#endif
     return arguments;
 }
 

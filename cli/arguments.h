@@ -16,6 +16,8 @@ struct Arguments {
     bool digits = true;
     std::string lengthText{kDefaultLengthText};  // the argument's bytes as given, in the locale's encoding
     std::string usageError;                      // for kUsageError: what is wrong, one line
+    // Windows only (--input-encoding): the encoding of keywords piped in.
+    std::string inputEncoding = "UTF-8";
 };
 
 Arguments ParseArguments(int argc, const char* const* argv);

@@ -1,7 +1,9 @@
 #include "field_input.h"
 
+#ifndef _WIN32
 #include <iconv.h>
 #include <langinfo.h>
+#endif
 
 #include <bit>
 #include <cstdio>
@@ -15,6 +17,7 @@
 namespace kelvaro::cli {
 namespace {
 
+#ifndef _WIN32
 // iconv's name for char16_t text in this machine's byte order.
 constexpr const char* kUtf16 = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
@@ -26,6 +29,7 @@ std::string InputCodeset() {
         codeset = "UTF-8";
     return codeset;
 }
+#endif
 
 void WipeUnits(std::u16string& text) noexcept {
     text.resize(text.capacity());
@@ -33,6 +37,7 @@ void WipeUnits(std::u16string& text) noexcept {
     text.clear();
 }
 
+#ifndef _WIN32
 // Characters in `units` UTF-16 units held as bytes: a surrogate pair counts once.
 std::size_t CountCharacters(std::string_view utf16Bytes) {
     std::size_t characters = 0;
@@ -54,7 +59,9 @@ std::string Enclosed(std::string_view text) {
     out += '"';
     return out;
 }
+#endif
 
+#ifndef _WIN32
 // Which of the two conversions the C library lacks: from the locale's
 // encoding, or to code page 932 (whose converter GCONV_PATH may hide).
 std::string WhyNoConverter() {
@@ -70,9 +77,13 @@ std::string WhyNoConverter() {
     iconv_close(fromLocale);
     return "the C library cannot convert to code page 932 (CP932), the code of the fields' texts" + where;
 }
+#endif
 
 }  // namespace
 
+// The conversion from the locale's encoding through iconv; Windows has its
+// own, in field_input_windows.cpp.
+#ifndef _WIN32
 FieldInput::FieldInput() try : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()) {
 } catch (const std::runtime_error&) {
     throw std::runtime_error(WhyNoConverter());
@@ -104,26 +115,12 @@ void FieldInput::Scrub() noexcept {
     rules_.Scrub();
 }
 
-std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const Field& field, std::string& error) {
+std::optional<std::string> FieldInput::ToUnits(std::string_view text, std::u16string& units) {
     // The converter's buffers hold the text, whatever the outcome.
     const struct Scrubber {
         Iconv& iconv;
         ~Scrubber() { iconv.Scrub(); }
     } scrubber{toUtf16_};
-    const auto fail = [&](std::string message) -> std::optional<std::string> {
-        error = std::move(message);
-        if (!field.secret)
-            error += ": " + Quoted(text);
-        return std::nullopt;
-    };
-
-    // One UTF-16 unit at most for each byte of the text. Sized once, so
-    // that no copy of a keyword is left behind in freed memory.
-    std::u16string units(text.size() + 4, u'\0');
-    const struct Wiper {
-        std::u16string& units;
-        ~Wiper() { WipeUnits(units); }
-    } wiper{units};
     std::string_view in = text;
     const std::size_t bytes =
         text.empty() ? 0 : toUtf16_.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
@@ -142,10 +139,31 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
         in = text;
         toUtf16_.Convert(in, part);
         const std::size_t at = CountCharacters(part);
-        return fail(std::string(field.name) + ": character " + std::to_string(at + 1) + " is not valid " +
-                    ShownText(codeset_) + " text (the locale's encoding)");
+        return "character " + std::to_string(at + 1) + " is not valid " + ShownText(codeset_) +
+               " text (the locale's encoding)";
     }
     units.resize(bytes / 2);
+    return std::nullopt;
+}
+#endif
+
+std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const Field& field, std::string& error) {
+    const auto fail = [&](std::string message) -> std::optional<std::string> {
+        error = std::move(message);
+        if (!field.secret)
+            error += ": " + Quoted(text);
+        return std::nullopt;
+    };
+
+    // One UTF-16 unit at most for each byte of the text. Sized once, so
+    // that no copy of a keyword is left behind in freed memory.
+    std::u16string units(text.size() + 4, u'\0');
+    const struct Wiper {
+        std::u16string& units;
+        ~Wiper() { WipeUnits(units); }
+    } wiper{units};
+    if (std::optional<std::string> invalid = ToUnits(text, units))
+        return fail(std::string(field.name) + ": " + *invalid);
 
     FieldBytes result = rules_.ToFieldBytes(units, field.maxBytes);
     WipeUnits(units);
@@ -168,6 +186,7 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
                 " bytes in code page 932 (a double-byte character counts two)");
 }
 
+#ifndef _WIN32
 bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked) {
     std::string_view rest = line.substr(checked);
     // Converted in small pieces into a buffer that is wiped: the line is a keyword.
@@ -182,6 +201,7 @@ bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked)
     checked = line.size() - rest.size();
     return piece == Iconv::Piece::kNoCode;
 }
+#endif
 
 bool KeywordsToFieldBytes(FieldInput& input, std::string_view keyword1, std::string_view keyword2,
                           SecretString& keyword1Bytes, SecretString& keyword2Bytes, std::string& error) {

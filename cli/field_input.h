@@ -10,7 +10,9 @@
 #include <string_view>
 
 #include "kelvaro/field_rules.h"
+#ifndef _WIN32
 #include "kelvaro/iconv.h"
+#endif
 #include "secret.h"
 
 namespace kelvaro::cli {
@@ -25,11 +27,23 @@ inline constexpr const Field& kLength = kelvaro::Field(FieldId::kLength);
 
 class FieldInput {
 public:
+#ifdef _WIN32
+    // Windows has no locale's encoding (field_input_windows.cpp): the
+    // command line's text is UTF-8, taken from its UTF-16; a console's
+    // keywords are too; piped keywords are in `pipeEncoding`: "UTF-8" (the
+    // default) or "CP932" (Shift-JIS), any case. Throws for another name.
+    enum class Encoding { kUtf8, kCp932 };
+    explicit FieldInput(std::string_view pipeEncoding = "UTF-8");
+    // Which encoding the texts that follow are in: the pipe's, or UTF-8.
+    void UsePipeEncoding() { current_ = pipe_; }
+    void UseUtf8() { current_ = Encoding::kUtf8; }
+#else
     // Reads the locale's character encoding (LC_CTYPE, set with setlocale
     // before). The C locale's ASCII counts as UTF-8, of which it is a part,
     // so that UTF-8 piped in under the C locale still reads. Throws when the
     // C library cannot convert from that encoding.
     FieldInput();
+#endif
 
     // The code page 932 bytes of `text`, or nullopt with `error` set to one
     // line saying why the field cannot hold it and at which character: not
@@ -55,9 +69,18 @@ public:
 
 private:
     std::string Quoted(std::string_view text);
+    // `text` as UTF-16 into `units` (sized for one unit a byte): nullopt
+    // with `units` resized to what was converted, or the message saying at
+    // which character `text` is not valid in its encoding.
+    std::optional<std::string> ToUnits(std::string_view text, std::u16string& units);
 
     std::string codeset_;
+#ifdef _WIN32
+    Encoding pipe_;
+    Encoding current_ = Encoding::kUtf8;
+#else
     Iconv toUtf16_;
+#endif
     FieldRules rules_;
 };
 

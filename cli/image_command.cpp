@@ -31,7 +31,11 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int RunImage(const Arguments& arguments) {
+#ifdef _WIN32
+    FieldInput input(arguments.inputEncoding);
+#else
     FieldInput input;
+#endif
     std::string error;
 
     // The length is checked before the keywords are asked for.

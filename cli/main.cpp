@@ -8,10 +8,15 @@
 #include "image_command.h"
 #include "process_hardening.h"
 
+#ifdef _WIN32
+// Windows: wmain (main_windows.cpp) passes the command line on as UTF-8.
+int KelvaroCliMain(int argc, char** argv) {
+#else
 int main(int argc, char** argv) {
-    using kelvaro::cli::Arguments;
     // The keywords are read in the locale's encoding.
     std::setlocale(LC_CTYPE, "");
+#endif
+    using kelvaro::cli::Arguments;
     // Before any keyword exists: no core file, no debugger of the same user.
     // A failure (not expected on Linux) is told, and the command goes on.
     for (const std::string& failure : kelvaro::HardenProcess())

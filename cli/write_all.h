@@ -14,7 +14,12 @@ namespace kelvaro::cli {
 // descriptor that is full is waited on, as a blocking one would be.
 inline bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
+#ifdef _WIN32
+        // Windows' write takes an unsigned int count.
+        const int n = write(fd, text.data(), static_cast<unsigned>(text.size() < (1u << 30) ? text.size() : 1u << 30));
+#else
         const ssize_t n = write(fd, text.data(), text.size());
+#endif
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

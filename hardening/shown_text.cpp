@@ -1,6 +1,8 @@
 #include "shown_text.h"
 
+#ifndef _WIN32
 #include <langinfo.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -86,8 +88,11 @@ std::string ShownText(std::string_view text, bool utf8, std::size_t maxCharacter
     return out;
 }
 
+// Windows has no locale's encoding: see shown_text_windows.cpp.
+#ifndef _WIN32
 std::string ShownText(std::string_view text) {
     return ShownText(text, std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
 }
+#endif
 
 }  // namespace kelvaro

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Checks that the packages and the web page are reproducible: builds them three
-# times from the same commit with scripts/package.sh, in fresh clones in
+# Checks that the packages, the web page and the Windows packages are
+# reproducible: builds them three times from the same commit with
+# scripts/package.sh and scripts/package-windows.sh, in fresh clones in
 # different folders: the second later and under another time zone, locale,
 # umask and HOME, by scripts/check-artefact.sh from the first's package (the
 # README's check of a package one was given), the third after scripts/run.sh
 # built the program there first (as a user who followed the README in order;
 # run without a display, so that it builds and then ends without a window).
-# Compares the three .deb, kelvaro.html and every file of the hosted folder
-# byte for byte, and checks that each names the commit. Prints the SHA-256 of each from every build; on
-# a difference, what differs (diffoscope's report when diffoscope is
+# Compares the three .deb, kelvaro.html, every file of the hosted folder, the
+# Windows zip and the MSI byte for byte, and checks that each names the
+# commit. Prints the SHA-256 of each from every build; on a difference, what
+# differs (diffoscope's report when diffoscope is
 # installed, else the archives' listings and the differing files).
 # Slow (three whole package builds, without ccache); run it when the
 # packaging or the page's build changed.
@@ -51,6 +53,12 @@ build() {
       exit 1
     fi
     grep -E '^(SHA-256|The same|DIFFERENT)' "$work/$name.log" || true
+    # The Windows packages in the same clone, which check-artefact.sh made.
+    if ! (cd "$dir" && umask "$mask" && "${user[@]}" bash scripts/package-windows.sh) >>"$work/$name.log" 2>&1; then
+      tail -n 40 "$work/$name.log"
+      echo "Build $name (package-windows.sh) failed (log: $work/$name.log)" >&2
+      exit 1
+    fi
     return
   fi
   git clone --quiet --no-checkout "$root" "$dir"
@@ -65,7 +73,8 @@ build() {
     echo "run.sh's build $name failed (log: $work/$name-run.log)" >&2
     exit 1
   fi
-  if ! (cd "$dir" && umask "$mask" && "${user[@]}" bash scripts/package.sh) >"$work/$name.log" 2>&1; then
+  if ! (cd "$dir" && umask "$mask" && "${user[@]}" bash -c 'bash scripts/package.sh && bash scripts/package-windows.sh') \
+       >"$work/$name.log" 2>&1; then
     tail -n 40 "$work/$name.log"
     echo "Build $name failed (log: $work/$name.log)" >&2
     exit 1
@@ -81,7 +90,8 @@ build c "$c" 022 run.sh TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE=
 
 # The artefacts, as paths relative to each build's folder.
 artefacts() {
-  (cd "$1" && { ls build/app/kelvaro*.deb; echo build/web/kelvaro.html; find build/web/site -type f; } | LC_ALL=C sort)
+  (cd "$1" && { ls build/app/kelvaro*.deb; echo build/web/kelvaro.html; find build/web/site -type f
+                ls build/windows/package/*.zip build/windows/package/*.msi; } | LC_ALL=C sort)
 }
 list_a=$(artefacts "$a")
 list_b=$(artefacts "$b")

@@ -5,13 +5,16 @@
 #   scripts/deps.sh web    what building the web page needs (scripts/build-web.sh)
 #   scripts/deps.sh package  what making the package needs (scripts/package.sh): the
 #                          program, the page and the package's checks, none of the tests
+#   scripts/deps.sh windows  what the Windows programs and packages need
+#                          (scripts/package-windows.sh): the cross compiler,
+#                          Wine, the MSI tools
 #   scripts/deps.sh [test] all of that, and everything the tests and tools need
 set -euo pipefail
 
 group=${1:-test}
 case $group in
-  run | web | package | test) ;;
-  *) echo "usage: $0 [run|web|package|test]" >&2; exit 2 ;;
+  run | web | package | windows | test) ;;
+  *) echo "usage: $0 [run|web|package|windows|test]" >&2; exit 2 ;;
 esac
 
 # Building and running the program: compiler, Qt 6 Widgets, Qt's translation
@@ -19,7 +22,7 @@ esac
 # library the start-up display check uses, the fonts its layout is measured
 # in, and fontconfig, which indexes them.
 packages=(g++ cmake ninja-build pkg-config)
-if [ "$group" != web ]; then
+if [ "$group" != web ] && [ "$group" != windows ]; then
   packages+=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools libxcb1-dev
     fontconfig fonts-ipafont-gothic fonts-liberation2
@@ -27,7 +30,7 @@ if [ "$group" != web ]; then
 fi
 # The web page: the engine compiled to WebAssembly (emscripten brings
 # node.js), the page put together by a Python script.
-if [ "$group" != run ]; then
+if [ "$group" != run ] && [ "$group" != windows ]; then
   packages+=(emscripten python3)
 fi
 if [ "$group" = package ]; then
@@ -71,6 +74,13 @@ if [ "$group" = test ]; then
   # npm comes with Debian's nodejs package as a package of its own, and
   # inside node.js builds from elsewhere (which conflict with Debian's npm).
   command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
+if [ "$group" = test ] || [ "$group" = windows ]; then
+  # the Windows programs: Debian's mingw-w64 cross compiler, Wine to run
+  # them and their tests, the MSI tools (wixl, msibuild) and faketime,
+  # under which two builds of the installer are the same bytes; the console
+  # test's tmux
+  packages+=(g++-mingw-w64-x86-64-posix wine wine64 wixl msitools faketime tmux python3)
 fi
 
 # A package counts as present when its files are there: installed, or

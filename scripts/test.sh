@@ -16,7 +16,10 @@
 #    every program, the memory scans (memory-scan, the window's too), and the
 #    web page, built in it with emscripten, in node.js, chromium and firefox-esr;
 #  - a cross build for arm64 whose engine, code page and kelvaro-cli checks
-#    run under qemu-user.
+#    run under qemu-user;
+#  - the Windows programs (mingw-w64), their tests under Wine: the engine,
+#    code page and golden tests, kelvaro-cli.exe piped and at a console, the
+#    MSI installed, run and removed.
 # Any test skipped fails the command (a test that cannot run says why).
 # The window tests start their own Xvfb and window manager and stop them.
 #   KELVARO_FUZZ_SECONDS (default 30): how long each fuzzer runs (two at a time).
@@ -65,6 +68,7 @@ stage "The engine and code page tests with char unsigned" suite unsigned-char --
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
   suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
+stage "Windows programs under Wine" suite windows
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2

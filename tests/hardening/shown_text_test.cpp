@@ -60,12 +60,18 @@ TEST(ShownText, Table) {
     }
 }
 
+#ifdef _WIN32
+// Windows has no locale's encoding: UTF-8 is kept where standard error is no
+// console (here, the test runner's pipe).
+TEST(ShownText, KeepsUtf8ForAPipe) { EXPECT_EQ(ShownText("\xc3\xa9\x1b"), "\xc3\xa9\\x1B"); }
+#else
 TEST(ShownText, FollowsTheLocale) {
     ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
     EXPECT_EQ(ShownText("\xc3\xa9\x1b"), "\xc3\xa9\\x1B");
     std::setlocale(LC_CTYPE, "C");
     EXPECT_EQ(ShownText("\xc3\xa9\x1b"), "\\xC3\\xA9\\x1B");
 }
+#endif
 
 }  // namespace
 }  // namespace kelvaro

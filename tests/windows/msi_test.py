@@ -1,0 +1,89 @@
+#!/usr/bin/python3
+"""Kelvaro's MSI as a Windows user meets it, under Wine: installed with
+msiexec for the user without a question, its files, Start-menu entries and
+entry in the list of installed programs (name, version) in place, the
+installed kelvaro-cli.exe giving a golden row's password, and, once removed
+with msiexec, nothing of it left: no file, folder, shortcut or registry key.
+Also the MSI's own tables: a per-user install, the icon for the list of
+installed programs, the version from project().
+
+    msi_test.py path/to/wine-run.sh WINEPREFIX path/to/source path/to/build
+"""
+import glob
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+WINE_RUN = PREFIX = SOURCE = BUILD = None
+
+
+def wine(*args, stdin=b""):
+    return subprocess.run([WINE_RUN, PREFIX, *args], input=stdin, capture_output=True, timeout=120)
+
+
+def msi_table(msi, table):
+    # In a folder of its own: msiinfo writes a table's binary streams (the icon) there.
+    with tempfile.TemporaryDirectory() as folder:
+        out = subprocess.run(["msiinfo", "export", os.path.abspath(msi), table], capture_output=True, text=True,
+                             check=True, cwd=folder).stdout
+    return [line.split("\t") for line in out.splitlines()[3:]]
+
+
+class MsiTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        subprocess.run(["bash", os.path.join(SOURCE, "scripts", "package-windows.sh"), "--no-build", "--build-dir",
+                        BUILD, "--out", cls.folder.name], check=True, capture_output=True, cwd=SOURCE)
+        cls.msi = glob.glob(os.path.join(cls.folder.name, "*.msi"))[0]
+        with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
+            cls.version = re.search(r"project\(Kelvaro VERSION (\S+)", f.read()).group(1)
+        cls.product = dict(msi_table(cls.msi, "Property"))["ProductCode"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def leftovers(self):
+        users = os.path.join(PREFIX, "drive_c", "users")
+        files = [p for p in glob.glob(os.path.join(users, "**"), recursive=True) if "Kelvaro" in p]
+        keys = [k for k in ("HKCU\\Software\\Kelvaro",
+                            f"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{self.product}")
+                if wine("reg", "query", k).returncode == 0]
+        return files, keys
+
+    def test_tables(self):
+        properties = dict(msi_table(self.msi, "Property"))
+        self.assertEqual(properties["ProductVersion"], self.version)
+        self.assertEqual(properties["ARPPRODUCTICON"], "kelvaro.ico")
+        self.assertNotIn("ALLUSERS", properties)  # for the user, no administrator asked for
+        self.assertIn("kelvaro.ico", [row[0] for row in msi_table(self.msi, "Icon")])
+
+    def test_install_run_remove(self):
+        self.assertEqual(self.leftovers(), ([], []), "a Kelvaro is installed in the test prefix already")
+        result = wine("msiexec", "/i", self.msi, "/qn")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        home = glob.glob(os.path.join(PREFIX, "drive_c", "users", "*", "AppData"))[0]
+        installed = os.path.join(home, "Local", "Programs", "Kelvaro")
+        menu = os.path.join(home, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Kelvaro")
+        try:
+            self.assertLessEqual({"kelvaro-cli.exe", "README.txt", "LICENSE.txt"}, set(os.listdir(installed)))
+            self.assertLessEqual({"Kelvaro command line.lnk", "Kelvaro README.lnk"}, set(os.listdir(menu)))
+            entry = wine("reg", "query",
+                         f"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{self.product}")
+            self.assertRegex(entry.stdout.decode(errors="replace"), r"DisplayName\s+REG_SZ\s+Kelvaro\r?\n")
+            self.assertRegex(entry.stdout.decode(errors="replace"), rf"DisplayVersion\s+REG_SZ\s+{self.version}")
+            run = wine(os.path.join(installed, "kelvaro-cli.exe"), "image", stdin=b"abc\r\n12345\r\n")
+            self.assertEqual((run.returncode, run.stdout), (0, b"OCaWkicy\n"), run.stderr)
+        finally:
+            result = wine("msiexec", "/x", self.msi, "/qn")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.leftovers(), ([], []))
+
+
+if __name__ == "__main__":
+    WINE_RUN, PREFIX, SOURCE, BUILD = sys.argv[1:5]
+    unittest.main(argv=[sys.argv[0], "-v"])
