@@ -131,7 +131,10 @@ deb_a=$(ls "$a"/build/app/kelvaro_*.deb | head -n 1)
 named_deb=$(dpkg-deb --field "$deb_a" Description | sed -n 's/^ Built from commit \([0-9a-f]*\)\.$/\1/p')
 named_page=$(grep -o '<meta name="kelvaro-commit" content="[0-9a-f]*">' "$a/build/web/kelvaro.html" | sed 's/.*content="\([0-9a-f]*\)".*/\1/')
 named_cli=$("$a/build/app/cli/kelvaro-cli" --version | sed -n 's/^built from commit //p')
-for named in "package:$named_deb" "page:$named_page" "kelvaro-cli --version:$named_cli"; do
+zip_a=$(ls "$a"/build/windows/package/*.zip | head -n 1)
+named_zip=$(python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).comment.decode())' "$zip_a" |
+  sed -n 's/.*, built from commit \([0-9a-f]*\)$/\1/p')
+for named in "package:$named_deb" "page:$named_page" "kelvaro-cli --version:$named_cli" "Windows zip:$named_zip"; do
   if [ "${named#*:}" = "$commit" ]; then
     echo "The ${named%%:*} names commit $commit."
   else

@@ -37,8 +37,13 @@ fi
 export SOURCE_DATE_EPOCH
 
 version=$(sed -n 's/^project(Kelvaro VERSION \([^ ]*\).*/\1/p' CMakeLists.txt)
+# The commit, named in the zip's comment and in the MSI's entry in the list
+# of installed programs, as the Debian packages name it (cmake/Commit.cmake).
+commit=$(cmake -DKELVARO_SOURCE_DIR="$PWD" -P cmake/Commit.cmake)
 if [ "$build" = 1 ]; then
-  bash scripts/deps.sh windows
+  # Nothing is installed here (scripts/deps.sh windows brings the tools).
+  source scripts/need.sh
+  need windows x86_64-w64-mingw32-g++-posix wixl msibuild faketime
   cmake --preset windows >/dev/null
   cmake --build --preset windows --target kelvaro-cli
 fi
@@ -67,11 +72,12 @@ find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 # The zip: sorted, the commit's date, no owner or permission of this machine.
 zip=$out/Kelvaro-$version-windows-x64.zip
-python3 - "$out" "Kelvaro-$version" "$zip" <<'PY'
+python3 - "$out" "Kelvaro-$version" "$zip" "$commit" <<'PY'
 import os, sys, time, zipfile
-out, top, path = sys.argv[1:4]
+out, top, path, commit = sys.argv[1:5]
 date = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
 with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.comment = f"Kelvaro {top.split('-', 1)[1]}, built from commit {commit}".encode()
     for name in sorted(os.listdir(os.path.join(out, top))):
         info = zipfile.ZipInfo(f"{top}/{name}", date)
         info.compress_type = zipfile.ZIP_DEFLATED
@@ -90,7 +96,7 @@ msi=$out/Kelvaro-$version-windows-x64.msi
 when=$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')
 (
   cd "$out"
-  python3 "$OLDPWD/packaging/windows/make_wxs.py" kelvaro.wxs "$version" kelvaro.ico "${files[@]}"
+  KELVARO_COMMIT=$commit python3 "$OLDPWD/packaging/windows/make_wxs.py" kelvaro.wxs "$version" kelvaro.ico "${files[@]}"
   TZ=UTC faketime -f "$when" wixl -a x64 -o "${msi##*/}" kelvaro.wxs 2> >(grep -v 'GLib-GObject-WARNING\|^$' >&2)
   # The package code from what the MSI holds: its description and files.
   code=$(cat kelvaro.wxs "${files[@]}" kelvaro.ico | sha256sum |

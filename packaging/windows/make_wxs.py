@@ -7,6 +7,9 @@ Every GUID is derived from fixed names (the product code from the version),
 so the same files give the same description.
 
     make_wxs.py OUT.wxs VERSION ICON.ico FILE...
+
+KELVARO_COMMIT, when set, is the commit the files were built from: the
+entry in the list of installed programs names it (its comments).
 """
 import os
 import sys
@@ -57,6 +60,8 @@ def main(out, version, icon, files):
             ' Type="integer" Value="1" KeyPath="yes"/>\n'
             "        </Component>")
         refs.append('      <ComponentRef Id="c_cli_shortcut"/>')
+    commit = os.environ.get("KELVARO_COMMIT", "")
+    arp_comments = f'\n    <Property Id="ARPCOMMENTS" Value={quoteattr("Built from commit " + commit)}/>' if commit else ""
     text = f"""<?xml version="1.0" encoding="utf-8"?>
 <Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">
   <Product Id="{guid("product " + version)}" Name="Kelvaro" Language="1033" Version="{version}"
@@ -67,7 +72,7 @@ def main(out, version, icon, files):
     <MajorUpgrade DowngradeErrorMessage="A newer Kelvaro is installed already."/>
     <Icon Id="kelvaro.ico" SourceFile={quoteattr(icon)}/>
     <Property Id="ARPPRODUCTICON" Value="kelvaro.ico"/>
-    <Property Id="ARPNOMODIFY" Value="1"/>
+    <Property Id="ARPNOMODIFY" Value="1"/>{arp_comments}
     <Directory Id="TARGETDIR" Name="SourceDir">
       <Directory Id="LocalAppDataFolder">
         <Directory Id="ProgramsDir" Name="Programs">

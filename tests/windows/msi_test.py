@@ -17,6 +17,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from commit import source_commit  # noqa: E402 (tests/commit.py, the commit a build names)
+
 WINE_RUN = PREFIX = SOURCE = BUILD = None
 
 
@@ -59,6 +62,8 @@ class MsiTest(unittest.TestCase):
         properties = dict(msi_table(self.msi, "Property"))
         self.assertEqual(properties["ProductVersion"], self.version)
         self.assertEqual(properties["ARPPRODUCTICON"], "kelvaro.ico")
+        # The commit it was built from, shown with it in the list of installed programs.
+        self.assertEqual(properties["ARPCOMMENTS"], "Built from commit " + source_commit(SOURCE))
         self.assertNotIn("ALLUSERS", properties)  # for the user, no administrator asked for
         self.assertIn("kelvaro.ico", [row[0] for row in msi_table(self.msi, "Icon")])
 
