@@ -3,7 +3,11 @@
 # on x86, branch protection on arm64), fortified C library calls,
 # position-independent executables and full RELRO with immediate binding.
 # Each flag is used only where the compiler and the target accept it, so the
-# same default build works on every architecture. Left out under the
+# same default build works on every architecture. For Windows (PE, not ELF):
+# the stack protector at link time too (its runtime is a library there), no
+# stack clash protection (Windows programs probe every page of a large frame
+# already, and GCC 12 for mingw fails on it in GoogleTest), no RELRO, which is
+# ELF's; ASLR, high-entropy ASLR and NX are the linker's defaults. Left out under the
 # sanitizers and for the fuzz targets, whose own instrumentation they would
 # only get in the way of.
 include(CheckCXXCompilerFlag)
@@ -23,7 +27,13 @@ if(CMAKE_CXX_LINK_PIE_SUPPORTED)
   list(APPEND kelvaro_hardening_used "PIE")
 endif()
 
-foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+set(kelvaro_compile_flags -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+set(kelvaro_link_flags -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+if(WIN32)
+  list(REMOVE_ITEM kelvaro_compile_flags -fstack-clash-protection)
+  set(kelvaro_link_flags -fstack-protector-strong -Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+endif()
+foreach(flag IN LISTS kelvaro_compile_flags)
   string(MAKE_C_IDENTIFIER "KELVARO_CXX_ACCEPTS${flag}" accepted)
   check_cxx_compiler_flag(${flag} ${accepted})
   if(${accepted})
@@ -35,7 +45,7 @@ endforeach()
 # The C library fortifies its calls only in optimised code, and warns at -O0.
 add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 
-foreach(flag -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+foreach(flag IN LISTS kelvaro_link_flags)
   string(MAKE_C_IDENTIFIER "KELVARO_LINKER_ACCEPTS${flag}" accepted)
   check_linker_flag(CXX ${flag} ${accepted})
   if(${accepted})

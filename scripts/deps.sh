@@ -63,6 +63,10 @@ if [ "$group" = test ]; then
     # the web page's tests: the browsers, driven from node.js by npm's
     # puppeteer-core (see below for npm itself)
     nodejs chromium firefox-esr
+    # the Windows programs: Debian's mingw-w64 cross compiler, Wine to run
+    # them and their tests, the MSI tools (wixl, msibuild) and faketime,
+    # under which two builds of the installer are the same bytes
+    g++-mingw-w64-x86-64-posix wine wine64 wixl msitools faketime
   )
   # npm comes with Debian's nodejs package as a package of its own, and
   # inside node.js builds from elsewhere (which conflict with Debian's npm).

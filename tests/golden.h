@@ -192,7 +192,9 @@ inline std::vector<Row> Parse(std::istream& in) {
 }
 
 inline std::vector<Row> Read(const std::string& path) {
-    std::ifstream file(path);
+    // Binary: a text-mode stream on Windows would turn CR LF into LF, and a
+    // row's stray CR is something the reader must see to refuse.
+    std::ifstream file(path, std::ios::binary);
     if (!file)
         throw std::runtime_error("cannot open " + path);
     try {

@@ -8,6 +8,7 @@
 
 #include "cp932_table_data.h"
 #include "kelvaro/cp932.h"
+#include "kelvaro/wipe.h"
 
 namespace kelvaro {
 namespace {
@@ -97,8 +98,10 @@ std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     for (char16_t c : text) {
         char code[2];
         const std::size_t n = EncodeChar(c, code);
-        if (n == 0)
+        if (n == 0) {
+            Wipe(out);  // the codes of a keyword's start
             return std::nullopt;
+        }
         out.append(code, n);
     }
     return out;

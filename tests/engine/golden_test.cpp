@@ -34,7 +34,7 @@ TEST(GoldenImagePasswords, EveryRowStillHolds) {
 // Each line of the malformed file is a row the reader must refuse, and the
 // well-formed row reads back as written.
 TEST(GoldenReader, RefusesEveryMalformedRow) {
-    std::ifstream file(KELVARO_GOLDEN_MALFORMED_FILE);
+    std::ifstream file(KELVARO_GOLDEN_MALFORMED_FILE, std::ios::binary);  // CR LF kept on Windows too
     ASSERT_TRUE(file);
     int refused = 0;
     for (std::string line; std::getline(file, line);) {
