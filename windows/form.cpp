@@ -492,8 +492,6 @@ bool Form::HandleChar(const MSG& msg, bool alt) {
     const auto c = static_cast<wchar_t>(msg.wParam);
     const auto shown = [this](int page) { return PageShown(page); };
     if (alt) {
-        if (c == L' ')
-            return false;  // Alt+Space: the window menu, as everywhere on Windows
         if (IsAsciiLetterOrDigit(c)) {
             const int target = front::AcceleratorTarget(static_cast<char>(c), shown);
             if (target >= 0)

@@ -35,7 +35,7 @@
 namespace {
 
 constexpr int kFirstControlId = 1000;
-constexpr DWORD kWaitMs = 60000;
+const DWORD kWaitMs = std::getenv("KELVARO_WAIT_SECS") ? static_cast<DWORD>(std::atoi(std::getenv("KELVARO_WAIT_SECS"))) * 1000 : 60000;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty())
@@ -173,6 +173,12 @@ std::string Focus() {
     HWND form = MustWindow();
     HWND focus = FocusOf(form);
     std::string answer = NameOf(focus, form);
+    if (std::getenv("PROBE_DEBUG")) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &info);
+        answer += " flags " + std::to_string(info.flags);
+    }
     if (ClassOf(focus) == "Edit") {
         const auto sel = static_cast<DWORD>(SendMessageW(focus, EM_GETSEL, 0, 0));
         const auto length = static_cast<DWORD>(TextOf(focus).size());
@@ -308,6 +314,8 @@ int wmain(int argc, wchar_t** argv) {
             const std::string& name = next();
             const std::wstring text = Wide(next());
             SendMessageW(Control(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            // The caret after the text, as typing it would leave it.
+            SendMessageW(Control(name), EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
         } else if (command == "setfocus") {
             SetFocusTo(next());
         } else if (command == "center") {

@@ -6,7 +6,7 @@
 # and work (a folder of the test's own). Every wait ends when its condition
 # holds; only a failure waits the whole wait_secs.
 
-wait_secs=60
+wait_secs=${KELVARO_WAIT_SECS:-60}
 kelvaro_pid=""
 export LC_ALL=C.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
