@@ -134,6 +134,18 @@ LRESULT CALLBACK FieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam
             CopySelection(edit);
             SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
             return 0;
+        case WM_KEYDOWN: {
+            // The edit's own copy, cut and paste keys, which it would handle
+            // without its copy, cut and paste messages.
+            const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+            if (wParam == VK_INSERT && ctrl && !shift)
+                return SendMessageW(edit, WM_COPY, 0, 0);
+            if (wParam == VK_INSERT && shift && !ctrl)
+                return SendMessageW(edit, WM_PASTE, 0, 0);
+            if (wParam == VK_DELETE && shift && !ctrl)
+                return SendMessageW(edit, WM_CUT, 0, 0);
+            break;
+        }
         case WM_LBUTTONDOWN:
             field.pressed = true;
             break;

@@ -9,6 +9,7 @@
 //   settext NAME TEXT   sets a field's text (as a paste would leave it)
 //   setfocus NAME       gives a control the focus
 //   center NAME         the screen point at the middle of a control
+//   at NAME X Y         the screen point of a design place inside a control
 //   point X Y           the screen point of a design place in the window's client area
 //   cursor              the pointer's cursor now (a handle of the window's process)
 //   wait-cursor C       waits until the pointer shows cursor C: the window has handled every
@@ -18,6 +19,7 @@
 //   tips                the texts of the window's tool tips that are shown
 //   clipboard           the clipboard's formats by name, then its text
 //   wait-closed         waits until the window is gone
+//   style               the frame's boxes: minimise, maximise, resizable
 //   dpi                 the window's scale: its client width and height
 #include <windows.h>
 
@@ -224,8 +226,8 @@ std::vector<std::string> Tips() {
             auto& s = *reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
-            if (owner == s.pid && IsWindowVisible(w) && ClassOf(w) == "tooltips_class32")
-                s.texts.push_back(Utf8(TextOf(w)));
+            if (owner == s.pid && ClassOf(w) == "tooltips_class32" && (IsWindowVisible(w) || std::getenv("PROBE_DEBUG")))
+                s.texts.push_back(Utf8(TextOf(w)) + (std::getenv("PROBE_DEBUG") ? (IsWindowVisible(w) ? " [shown]" : " [hidden]") : ""));
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
@@ -321,6 +323,18 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == "center") {
             const POINT p = Center(next());
             Say(std::to_string(p.x) + " " + std::to_string(p.y));
+        } else if (command == "at") {
+            // A place inside a control, in design pixels from its top left, at the window's scale.
+            HWND control = Control(next());
+            POINT p{std::stoi(next()), 0};
+            p.y = std::stoi(next());
+            RECT client;
+            GetClientRect(MustWindow(), &client);
+            p.x = MulDiv(p.x, client.right, kelvaro::layout::kClientWidth);
+            p.y = MulDiv(p.y, client.bottom, kelvaro::layout::kClientHeight);
+            RECT r;
+            GetWindowRect(control, &r);
+            Say(std::to_string(r.left + p.x) + " " + std::to_string(r.top + p.y));
         } else if (command == "point") {
             POINT p{std::stoi(next()), 0};
             p.y = std::stoi(next());
@@ -361,6 +375,17 @@ int wmain(int argc, wchar_t** argv) {
                     Fail("the window did not close");
                 Sleep(20);
             }
+        } else if (command == "style") {
+            // The frame: what the user can do with the window.
+            const LONG style = GetWindowLongW(MustWindow(), GWL_STYLE);
+            std::string answer;
+            if (style & WS_MINIMIZEBOX)
+                answer += "minimise";
+            if (style & WS_MAXIMIZEBOX)
+                answer += " maximise";
+            if (style & WS_THICKFRAME)
+                answer += " resizable";
+            Say(answer);
         } else if (command == "dpi") {
             RECT client;
             GetClientRect(MustWindow(), &client);

@@ -2,7 +2,7 @@
 # tests (source it, inside tests/run-in-x.sh): a private Wine prefix, the
 # program started and its window activated, keys and the pointer through
 # xdotool, the window read back through kelvaro_probe.exe. Needs, before
-# sourcing: kelvaro_exe, probe_exe, prefix_template (made by make-prefix.sh)
+# sourcing: source_dir, kelvaro_exe, probe_exe, prefix_template (made by make-prefix.sh)
 # and work (a folder of the test's own). Every wait ends when its condition
 # holds; only a failure waits the whole wait_secs.
 
@@ -11,12 +11,20 @@ kelvaro_pid=""
 export LC_ALL=C.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
-# The test's own prefix: linked to the run's template (the registry is written
-# by renaming, so the template stays as it is), at the given density.
+# The test's own prefix, at the given density: hard links to the run's
+# template, which Wine only reads, but for the registry, which it rewrites
+# in place and which each test gets a copy of.
 #   use_prefix DPI
 use_prefix() {
   export WINEPREFIX="$work/prefix"
-  [ -d "$WINEPREFIX" ] || cp -al "$prefix_template" "$WINEPREFIX"
+  if [ ! -d "$WINEPREFIX" ]; then
+    cp -al "$prefix_template" "$WINEPREFIX"
+    local registry
+    for registry in "$WINEPREFIX"/*.reg; do
+      rm "$registry"
+      cp "$prefix_template/${registry##*/}" "$registry"
+    done
+  fi
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   wineserver -w
 }
@@ -37,7 +45,8 @@ probe() { wine "$probe_exe" "$@" 2>&1 | tr -d '\r'; }
 # waits for its window and activates it.
 #   start_kelvaro [LANG]
 start_kelvaro() {
-  LANG=${1:-ja_JP.UTF-8} LC_ALL= wine "$kelvaro_exe" >/dev/null 2>&1 &
+  # Wine takes the user interface language from the locale, which must exist.
+  "$source_dir/tests/with-locale.sh" "${1:-ja_JP.UTF-8}" wine "$kelvaro_exe" >/dev/null 2>&1 &
   kelvaro_pid=$!
   window=$(timeout "$wait_secs" xdotool search --sync --onlyvisible --name '^Kelvaro$' | head -n1) || true
   [ -n "$window" ] || { echo "  no window titled Kelvaro appeared" >&2; return 1; }
