@@ -67,8 +67,8 @@ void Insert(HWND edit, Field& field, std::wstring_view inserted) {
     const std::wstring_view all(text);
     const std::size_t start = std::min<std::size_t>(sel.start, all.size());
     const std::size_t end = std::min<std::size_t>(std::max<std::size_t>(sel.end, start), all.size());
-    const Fit kept = field.rules.Insert(Units(all.substr(0, start)), Units(inserted), Units(all.substr(end)),
-                                        field.maxBytes);
+    const Fit kept =
+        field.rules.Insert(Units(all.substr(0, start)), Units(inserted), Units(all.substr(end)), field.maxBytes);
     WipeUnits(text);
     if (kept.units > 0) {
         std::wstring part(inserted.substr(0, kept.units));

@@ -140,8 +140,8 @@ Form::Form(PwdEngine& engine) : engine_(engine) {}
 Form::~Form() {
     delete hints_;
     delete refusal_;
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(serif21_),
-                           static_cast<HGDIOBJ>(serif12_)}) {
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(font_), static_cast<HGDIOBJ>(serif21_), static_cast<HGDIOBJ>(serif12_)}) {
         if (object)
             DeleteObject(object);
     }
@@ -154,8 +154,8 @@ void Form::CreateFonts() {
     dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
     // The design's face where Windows has it, else another Japanese Gothic.
     const wchar_t* face = L"MS PGothic";
-    for (const wchar_t* candidate :
-         {L"ＭＳ Ｐゴシック", L"MS PGothic", L"IPAPGothic", L"IPA Pゴシック", L"MS UI Gothic", L"Yu Gothic UI", L"Meiryo UI"}) {
+    for (const wchar_t* candidate : {L"ＭＳ Ｐゴシック", L"MS PGothic", L"IPAPGothic", L"IPA Pゴシック",
+                                     L"MS UI Gothic", L"Yu Gothic UI", L"Meiryo UI"}) {
         if (HasFace(screen, candidate)) {
             face = candidate;
             break;
@@ -176,8 +176,8 @@ void Form::CreateFonts() {
 void Form::Create(HINSTANCE instance, int show) {
     english_ = PRIMARYLANGID(GetUserDefaultUILanguage()) != LANG_JAPANESE;
     CreateFonts();
-    icon32_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON, Scale(32),
-                                            Scale(32), LR_DEFAULTCOLOR));
+    icon32_ = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON, Scale(32), Scale(32), LR_DEFAULTCOLOR));
     iconBig_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON,
                                              GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
     iconSmall_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON,
@@ -242,7 +242,8 @@ void Form::CreateControls(HINSTANCE instance) {
             continue;
         }
         HWND parent = c.parent >= 0 ? Control(c.parent) : hwnd_;
-        const std::wstring caption = Widen((english_ ? c.caption_en : c.caption_ja) ? (english_ ? c.caption_en : c.caption_ja) : "");
+        const std::wstring caption =
+            Widen((english_ ? c.caption_en : c.caption_ja) ? (english_ ? c.caption_en : c.caption_ja) : "");
         const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i));
         DWORD style = WS_CHILD | WS_VISIBLE | (c.enabled ? 0 : WS_DISABLED);
         DWORD exStyle = 0;
@@ -412,8 +413,8 @@ bool Form::PreTranslate(MSG& msg) {
         case WM_SYSKEYDOWN:
             hints_->Hide();
             // A modifier alone (Shift for the next character) is no key yet.
-            if (msg.wParam != VK_SHIFT && msg.wParam != VK_CONTROL && msg.wParam != VK_MENU &&
-                msg.wParam != VK_LWIN && msg.wParam != VK_RWIN)
+            if (msg.wParam != VK_SHIFT && msg.wParam != VK_CONTROL && msg.wParam != VK_MENU && msg.wParam != VK_LWIN &&
+                msg.wParam != VK_RWIN)
                 refusal_->Hide();
             return HandleKeyDown(msg);
         case WM_CHAR:
@@ -628,9 +629,7 @@ void Form::btnCopyImgPwdClick() { copyResult("edtImgPwd"); }
 
 void Form::btnCopyRandomPwdClick() { copyResult("edtRandomPwd"); }
 
-void Form::chkToolTipClick() {
-    hints_->SetOn(SendMessageW(Named("chkToolTip"), BM_GETCHECK, 0, 0) == BST_CHECKED);
-}
+void Form::chkToolTipClick() { hints_->SetOn(SendMessageW(Named("chkToolTip"), BM_GETCHECK, 0, 0) == BST_CHECKED); }
 
 void Form::btnEndClick() { DestroyWindow(hwnd_); }
 

@@ -11,9 +11,8 @@ namespace {
 constexpr UINT_PTR kRefusalTimer = 0x5254;
 
 HWND MakeTip(HWND window, HFONT font, DWORD style) {
-    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | style,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                               nullptr, nullptr);
+    HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | style, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, nullptr, nullptr);
     SendMessageW(tip, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 1000);
     return tip;

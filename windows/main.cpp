@@ -19,8 +19,10 @@ void HardenProcess() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     using SetPolicy = BOOL(WINAPI*)(PROCESS_MITIGATION_POLICY, PVOID, SIZE_T);
     HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    auto set = kernel ? reinterpret_cast<SetPolicy>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetProcessMitigationPolicy")))
-                      : nullptr;
+    auto set =
+        kernel
+            ? reinterpret_cast<SetPolicy>(reinterpret_cast<void*>(GetProcAddress(kernel, "SetProcessMitigationPolicy")))
+            : nullptr;
     if (!set)
         return;  // older Windows, or Wine
     PROCESS_MITIGATION_EXTENSION_POINT_DISABLE_POLICY extensions{};

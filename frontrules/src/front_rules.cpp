@@ -7,8 +7,8 @@
 namespace kelvaro::front {
 namespace {
 
-using layout::Kind;
 using layout::kControls;
+using layout::Kind;
 
 constexpr int kCount = static_cast<int>(std::size(kControls));
 
@@ -25,8 +25,7 @@ std::vector<int> OrderedChildren(int parent) {
         if (At(i).parent == parent && At(i).kind != Kind::Label && At(i).kind != Kind::Image)
             children.push_back(i);
     }
-    std::stable_sort(children.begin(), children.end(),
-                     [](int a, int b) { return At(a).tab_order < At(b).tab_order; });
+    std::stable_sort(children.begin(), children.end(), [](int a, int b) { return At(a).tab_order < At(b).tab_order; });
     return children;
 }
 
@@ -131,8 +130,8 @@ int AcceleratorTarget(char letter, const PageShown& shown) {
     letter = Upper(letter);
     for (int i = 0; i < kCount; ++i) {
         const layout::Control& c = At(i);
-        const bool answers = c.kind == Kind::Button || c.kind == Kind::CheckBox ||
-                             (c.kind == Kind::Label && c.buddy >= 0);
+        const bool answers =
+            c.kind == Kind::Button || c.kind == Kind::CheckBox || (c.kind == Kind::Label && c.buddy >= 0);
         // Captions are the same in both languages.
         if (answers && c.enabled && c.caption_ja && MnemonicOf(c.caption_ja) == letter && OnShownPage(i, shown))
             return i;

@@ -7,7 +7,8 @@
 # keywords pasted through the X clipboard giving their golden passwords; a
 # paste past Keyword1's byte limit cut at 32 code page 932 bytes with the
 # refusal tip; Copy and the field's own Ctrl+C with the formats that keep a
-# secret out of Windows' clipboard history; Quit with exit code 0.
+# secret out of Windows' clipboard history; a click selecting a result
+# field; the focus kept across minimising; Quit with exit code 0.
 # Runs inside tests/run-in-x.sh.
 set -uo pipefail
 source_dir=$1 kelvaro_exe=$2 probe_exe=$3 prefix_template=$4 dpi=$5
@@ -154,6 +155,26 @@ printf 'kept' | xclip -selection clipboard -i
 keys ctrl+Tab
 keys alt+c
 check "Copy of an empty field" kept "$(clipboard)"
+
+# --- A click in a result field selects its whole text; a click in a keyword field does not.
+probe settext edtKey1 abc
+for field in edtRandomPwd edtKey1; do
+  if [ "$field" = edtKey1 ]; then probe setfocus PageControl1; keys Left; fi
+  read -r x y < <(probe center "$field")
+  xdotool mousemove "$x" "$y" click 1
+  settle
+  want=$field
+  [ "$field" = edtRandomPwd ] && want="$field all"
+  check "a click in $field" "$want" "$(probe focus)"
+done
+
+# --- Minimised and restored, the window gives the focus back to the control that had it.
+keys alt+2
+xdotool windowminimize --sync "$window"
+timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null
+settle
+read -r now _ < <(probe focus)
+check "restored: the focus where it was" edtKey2 "$now"
 
 # --- Quit ends the program with exit code 0.
 xdotool key --clearmodifiers alt+q

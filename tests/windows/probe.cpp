@@ -26,8 +26,8 @@
 #include <commctrl.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -37,13 +37,14 @@
 namespace {
 
 constexpr int kFirstControlId = 1000;
-const DWORD kWaitMs = std::getenv("KELVARO_WAIT_SECS") ? static_cast<DWORD>(std::atoi(std::getenv("KELVARO_WAIT_SECS"))) * 1000 : 60000;
+const DWORD kWaitMs =
+    std::getenv("KELVARO_WAIT_SECS") ? static_cast<DWORD>(std::atoi(std::getenv("KELVARO_WAIT_SECS"))) * 1000 : 60000;
 
 std::string Utf8(const std::wstring& text) {
     if (text.empty())
         return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
     return out;
@@ -136,8 +137,8 @@ void Controls() {
     HWND form = MustWindow();
     RECT client;
     GetClientRect(form, &client);
-    Say("Form1\t" + ClassOf(form) + "\t\t0\t0\t" + std::to_string(client.right) + "\t" +
-        std::to_string(client.bottom) + "\t" + Utf8(TextOf(form)) + "\t1\t0\t0");
+    Say("Form1\t" + ClassOf(form) + "\t\t0\t0\t" + std::to_string(client.right) + "\t" + std::to_string(client.bottom) +
+        "\t" + Utf8(TextOf(form)) + "\t1\t0\t0");
     Found found;
     EnumChildWindows(form, Collect, reinterpret_cast<LPARAM>(&found));
     for (HWND w : found.all) {
@@ -226,8 +227,10 @@ std::vector<std::string> Tips() {
             auto& s = *reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(w, &owner);
-            if (owner == s.pid && ClassOf(w) == "tooltips_class32" && (IsWindowVisible(w) || std::getenv("PROBE_DEBUG")))
-                s.texts.push_back(Utf8(TextOf(w)) + (std::getenv("PROBE_DEBUG") ? (IsWindowVisible(w) ? " [shown]" : " [hidden]") : ""));
+            if (owner == s.pid && ClassOf(w) == "tooltips_class32" &&
+                (IsWindowVisible(w) || std::getenv("PROBE_DEBUG")))
+                s.texts.push_back(Utf8(TextOf(w)) +
+                                  (std::getenv("PROBE_DEBUG") ? (IsWindowVisible(w) ? " [shown]" : " [hidden]") : ""));
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
