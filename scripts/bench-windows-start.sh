@@ -37,11 +37,15 @@ run() {  # run NAME TITLE PROGRAM: one start, its time appended to NAME.txt
   start=$(now_ms)
   wine "$3" >/dev/null 2>&1 &
   local pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$2\$" | head -n1)
+  # Polled here: xdotool's own --sync looks only every half second.
+  local deadline=$((SECONDS + 60))
+  until window=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -n1) && [ -n "$window" ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "no window $2" >&2; exit 1; }
+  done
   shown=$(now_ms)
   echo $((shown - start)) >>"$out/$1.txt"
-  xdotool windowclose "$window" 2>/dev/null || xdotool windowkill "$window"
-  wait "$pid" || true
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   # Until the window is gone from the X server, the next search would find it.
   while xdotool search --onlyvisible --name "^$2\$" >/dev/null 2>&1; do sleep 0.02; done
 }
