@@ -1,0 +1,112 @@
+# The steps of a session with kelvaro.exe under Wine, for the Windows window's
+# tests (source it, inside tests/run-in-x.sh): a private Wine prefix, the
+# program started and its window activated, keys and the pointer through
+# xdotool, the window read back through kelvaro_probe.exe. Needs, before
+# sourcing: source_dir, kelvaro_exe, probe_exe, prefix_template (made by make-prefix.sh)
+# and work (a folder of the test's own). Every wait ends when its condition
+# holds; only a failure waits the whole wait_secs.
+
+wait_secs=${KELVARO_WAIT_SECS:-60}
+kelvaro_pid=""
+export LC_ALL=C.UTF-8
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+
+# The test's own prefix, at the given density: hard links to the run's
+# template, which Wine only reads, but for the registry, which it rewrites
+# in place and which each test gets a copy of.
+#   use_prefix DPI
+use_prefix() {
+  export WINEPREFIX="$work/prefix"
+  if [ ! -d "$WINEPREFIX" ]; then
+    cp -al "$prefix_template" "$WINEPREFIX"
+    local registry
+    for registry in "$WINEPREFIX"/*.reg; do
+      rm "$registry"
+      cp "$prefix_template/${registry##*/}" "$registry"
+    done
+  fi
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  wineserver -w
+}
+
+stop_wine() {
+  if [ -n "$kelvaro_pid" ] && kill -0 "$kelvaro_pid" 2>/dev/null; then
+    kill "$kelvaro_pid" 2>/dev/null || true
+    wait "$kelvaro_pid" 2>/dev/null || true
+  fi
+  kelvaro_pid=""
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
+}
+trap stop_wine EXIT
+
+probe() { wine "$probe_exe" "$@" 2>&1 | tr -d '\r'; }
+
+# Starts kelvaro.exe in the user interface language given (a locale name),
+# waits for its window and activates it.
+#   start_kelvaro [LANG]
+start_kelvaro() {
+  # Wine takes the user interface language from the locale, which must exist.
+  "$source_dir/tests/with-locale.sh" "${1:-ja_JP.UTF-8}" wine "$kelvaro_exe" >/dev/null 2>&1 &
+  kelvaro_pid=$!
+  window=$(timeout "$wait_secs" xdotool search --sync --onlyvisible --name '^Kelvaro$' | head -n1) || true
+  [ -n "$window" ] || { echo "  no window titled Kelvaro appeared" >&2; return 1; }
+  timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null || { echo "  cannot activate the window" >&2; return 1; }
+  # Where the pointer rests to show that every earlier input was handled: a
+  # field always shown (an I-beam), and a bare spot of the window (the arrow).
+  # The two cursors are learnt here, as the window's process gives them.
+  read -r ibeam_x ibeam_y < <(probe center edtLen)
+  read -r bare_x bare_y < <(probe point 330 220)
+  xdotool mousemove "$bare_x" "$bare_y"
+  local before
+  before=$(probe cursor)
+  xdotool mousemove "$ibeam_x" "$ibeam_y"
+  ibeam_cursor=$(probe wait-cursor-change "$before")
+  xdotool mousemove "$bare_x" "$bare_y"
+  bare_cursor=$(probe wait-cursor-change "$ibeam_cursor")
+  pointer_on=bare
+}
+
+# Waits until the window has handled every key sent so far: the pointer is
+# moved (an input queued after those keys) and the probe waits for the cursor
+# the window gives it there, which it sets only once it has handled the move.
+settle() {
+  if [ "$pointer_on" = bare ]; then
+    xdotool mousemove "$ibeam_x" "$ibeam_y"; probe wait-cursor "$ibeam_cursor"; pointer_on=ibeam
+  else
+    xdotool mousemove "$bare_x" "$bare_y"; probe wait-cursor "$bare_cursor"; pointer_on=bare
+  fi
+}
+
+# Sends keys (xdotool names) and waits until they are handled.
+keys() { xdotool key --clearmodifiers "$@"; settle; }
+
+# Waits for kelvaro to end and puts its exit code in exit_code.
+wait_exit() {
+  local deadline=$((SECONDS + wait_secs))
+  while kill -0 "$kelvaro_pid" 2>/dev/null; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "  kelvaro.exe did not exit within ${wait_secs} s" >&2; return 1; }
+    sleep 0.05
+  done
+  exit_code=0
+  wait "$kelvaro_pid" || exit_code=$?
+  kelvaro_pid=""
+}
+
+# What the X clipboard holds as text.
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+
+failures=0
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" == "$3" ]; then
+    echo "ok    $1"
+  else
+    echo "FAIL  $1: expected '$2', got '$3'"
+    failures=$((failures + 1))
+  fi
+}
+
+shot() {  # shot NAME: a screenshot of the window, when KELVARO_SHOTS names a folder
+  [ -n "${KELVARO_SHOTS:-}" ] || return 0
+  mkdir -p "$KELVARO_SHOTS"
+  import -window "$window" -frame "$KELVARO_SHOTS/$1.png" 2>/dev/null || import -window root "$KELVARO_SHOTS/$1.png"
+}

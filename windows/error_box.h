@@ -1,0 +1,18 @@
+// The error box: a failure's message with the full-stop rule, caption
+// "Kelvaro", the stop icon and one OK button; the window stays disabled
+// while it is shown, and goes on working after.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace kelvaro::win {
+
+// The box's text: a "." after a message whose last byte sorts above ".".
+std::string ErrorBoxText(std::string_view message);
+
+void ShowErrorBox(HWND owner, std::string_view message) noexcept;
+
+}  // namespace kelvaro::win

@@ -1,0 +1,51 @@
+// Hints (tool tips) with the window's timing and its switch, and the sign
+// under a field that refused what was typed or pasted.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string>
+
+#include "kelvaro/field_rules.h"
+
+namespace kelvaro::win {
+
+inline constexpr int kHintWakeUpMs = 500;  // the pointer rests this long before a hint shows
+inline constexpr int kHintShowMs = 2500;   // a hint disappears this long after it appeared
+inline constexpr int kRefusalTipMs = 5000;
+
+class Hints {
+public:
+    Hints(HWND window, HFONT font);
+    // `alwaysShown`: the one control whose hint shows whatever the switch says.
+    void Add(HWND control, const std::wstring& text, bool alwaysShown);
+    void SetOn(bool on);
+    bool on() const { return on_; }
+    // Any key, mouse button or wheel turn removes the hint.
+    void Hide();
+
+private:
+    HWND switched_;  // the hints that follow the switch
+    HWND always_;    // the hint that always shows
+    bool on_ = false;
+};
+
+class RefusalTip {
+public:
+    RefusalTip(HWND window, HFONT font, bool english);
+    void Show(HWND field, Refusal why, std::size_t maxBytes);
+    void Hide();
+    bool shown() const { return shown_; }
+    // What the sign says.
+    static std::wstring Text(Refusal why, std::size_t maxBytes, bool english);
+
+private:
+    HWND window_;
+    HWND tip_;
+    bool english_;
+    bool shown_ = false;
+    std::wstring text_;
+};
+
+}  // namespace kelvaro::win
