@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "kelvaro/wipe.h"
@@ -283,6 +284,16 @@ ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
     return ReadStatus::kFailed;
 }
 
+// Whether the field refuses Keyword1, with `error` saying why: it is checked
+// before Keyword2 is read, so that a refused one ends the reading there.
+bool Keyword1Refused(FieldInput& input, const SecretLine& line, std::string& error) {
+    std::optional<std::string> bytes = input.ToFieldBytes(line.view(), kKeyword1, error);
+    if (!bytes)
+        return true;
+    Wipe(*bytes);
+    return false;
+}
+
 }  // namespace
 
 ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string& error) {
@@ -296,8 +307,12 @@ ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string&
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         int readError = 0;
         const LineEnd end = ReadInputLine(fd, *lines[i], input, readError);
-        if (end == LineEnd::kLine)
+        if (end == LineEnd::kLine && !(i == 0 && Keyword1Refused(input, keywords.keyword1, error)))
             continue;
+        if (end == LineEnd::kLine) {
+            keywords.keyword1.Wipe();
+            return ReadStatus::kFailed;  // Keyword2 is not read
+        }
         if (end == LineEnd::kCut) {
             if (input.ToFieldBytes(lines[i]->view(), *fields[i], error))
                 error = std::string(names[i]) + ": not a text the field can hold";

@@ -1,7 +1,9 @@
 // Writing a whole text to a file descriptor, past short writes and signals.
 #pragma once
 
+#ifndef _WIN32
 #include <poll.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,12 +24,15 @@ inline bool WriteAll(int fd, std::string_view text) {
 #endif
         if (n < 0 && errno == EINTR)
             continue;
+#ifndef _WIN32
+        // Windows' standard handles are never non-blocking.
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{fd, POLLOUT, 0};
             if (poll(&ready, 1, -1) < 0 && errno != EINTR)
                 return false;
             continue;
         }
+#endif
         if (n <= 0)
             return false;
         text.remove_prefix(static_cast<std::size_t>(n));

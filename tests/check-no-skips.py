@@ -10,7 +10,8 @@ import xml.etree.ElementTree as ET
 
 skipped = []
 for case in ET.parse(sys.argv[1]).getroot().iter("testcase"):
-    if case.get("status") == "run":
+    # A failed test (status "fail") is a failure, which ctest reports itself.
+    if case.get("status") in ("run", "fail") and case.find("skipped") is None:
         continue
     out = case.findtext("system-out") or ""
     lines = [line for line in out.splitlines() if "SKIP" in line] or out.strip().splitlines()[-1:]

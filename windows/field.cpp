@@ -59,22 +59,27 @@ Selection SelectionOf(HWND edit) {
     return s;
 }
 
-// Puts `inserted` in place of the selection as far as the field takes it;
-// tells the form when it took less than all.
+// Puts in place of the selection what the field keeps of `inserted`, as
+// typing its characters one by one would (characters without a code or past
+// the limit left out, the rest kept; a line break or NUL ends it), looking
+// at no more of a long paste than the field can keep; tells the form when
+// something was left out.
 void Insert(HWND edit, Field& field, std::wstring_view inserted) {
     std::wstring text = FieldUnits(edit);
     const Selection sel = SelectionOf(edit);
     const std::wstring_view all(text);
     const std::size_t start = std::min<std::size_t>(sel.start, all.size());
     const std::size_t end = std::min<std::size_t>(std::max<std::size_t>(sel.end, start), all.size());
-    const Fit kept =
-        field.rules.Insert(Units(all.substr(0, start)), Units(inserted), Units(all.substr(end)), field.maxBytes);
+    const std::wstring_view seen =
+        inserted.substr(0, std::min(inserted.size(), InsertionUnitsSeen(field.maxBytes, all.size() - (end - start))));
+    std::wstring part(seen.size(), L'\0');
+    const Kept kept = field.rules.Insert(Units(all.substr(0, start)), Units(seen), Units(all.substr(end)),
+                                         field.maxBytes, reinterpret_cast<char16_t*>(part.data()));
     WipeUnits(text);
-    if (kept.units > 0) {
-        std::wstring part(inserted.substr(0, kept.units));
+    part.resize(kept.units);
+    if (!part.empty())
         SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(part.c_str()));
-        WipeUnits(part);
-    }
+    WipeUnits(part);
     if (kept.stop != Refusal::kNone)
         field.form->Refused(edit, kept.stop, field.maxBytes);
 }

@@ -472,17 +472,21 @@ class CommandLineTest(unittest.TestCase):
         version = f"kelvaro-cli 1.00\nbuilt from commit {source_commit(SOURCE)}\n".encode()
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, version, b""))
 
+    # The image command's options, as --help lists them, and a value for each that takes one.
+    IMAGE_OPTIONS = ["--no-upper", "--no-lower", "--no-digits", "--length", "--"]
+    OPTION_VALUES = {"--length": "12"}
+
     def test_every_option_help_lists_is_taken_and_in_the_synopsis(self):
         # --help's option lines and the synopsis come from the one option table.
         text = run(["--help"]).stdout.decode()
         synopsis = text.splitlines()[0]
         section = text.split("Options of image:\n", 1)[1].split("\n\n", 1)[0]
         options = [line.split()[0].rstrip(",") for line in section.splitlines() if line.startswith("  -")]
-        self.assertEqual(options, ["--no-upper", "--no-lower", "--no-digits", "--length", "--", "-h", "--version"])
-        for option in options[:5]:
+        self.assertEqual(options, self.IMAGE_OPTIONS + ["-h", "--version"])
+        for option in self.IMAGE_OPTIONS:
             with self.subTest(option=option):
                 self.assertIn(f"[{option}", synopsis)
-                args = ["image", option] + (["12"] if option == "--length" else [])
+                args = ["image", option] + ([self.OPTION_VALUES[option]] if option in self.OPTION_VALUES else [])
                 result = run(args, b"hello\n123\n")
                 self.assertEqual(result.returncode, 0, result.stderr)
 

@@ -33,6 +33,16 @@ class BadInputTest(cli_test.BadInputTest):
 
 
 class CommandLineTest(cli_test.CommandLineTest):
+    IMAGE_OPTIONS = ["--no-upper", "--no-lower", "--no-digits", "--length", "--input-encoding", "--"]
+    OPTION_VALUES = {"--length": "12", "--input-encoding": "UTF-8"}
+
+    def test_a_missing_converter_is_named(self):
+        # Windows converts with the program's own table: no converter of the
+        # C library is needed, so none can be missing, whatever GCONV_PATH says.
+        with tempfile.TemporaryDirectory() as gconv:
+            result = run(["image"], b"abc\n1\n", dict(GCONV_PATH=gconv))
+        self.assertEqual((result.returncode, result.stdout), (0, b"kG6kEwOG\n"), result.stderr)
+
     def test_links_nothing_of_qt(self):
         # Statically linked: Windows' own DLLs only, nothing to ship beside it.
         dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", EXE], capture_output=True, text=True,
@@ -147,6 +157,12 @@ if __name__ == "__main__":
         f.write(f'#!/bin/sh\nexec "{wine_run}" "{prefix}" "{EXE}" "$@"\n')
     os.chmod(wrapper, stat.S_IRWXU)
     cli_test.CLI = wrapper
+    # A cross build runs no field table tool: Keyword2's limit comes from the
+    # test data's statement of the fields, which the field table is checked
+    # against in every native build.
+    with open(os.path.join(cli_test.SOURCE, "tests/data/fields.tsv"), encoding="utf-8") as table:
+        rows = [line.rstrip("\n").split("\t") for line in table if not line.startswith("#")]
+    cli_test.KEYWORD2_MAX = int({row[0]: row[2] for row in rows[1:]}["edtKey2"])
     # Only the classes defined here (the Linux ones are imported under other names).
     loader = unittest.TestLoader()
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in
