@@ -11,10 +11,9 @@
 # kelvaro-cli converts keywords to code page 932 with the C library's iconv,
 # whose CP932 module is not in Debian's cross C library (libc6-arm64-cross
 # ships no gconv modules); it is in libc6:arm64, which dpkg installs only
-# after `dpkg --add-architecture arm64`. Rather than change the machine's
-# architectures, this script downloads that one package with apt-get into the
-# build folder (its own package lists and cache there) and unpacks it there
-# only, for GCONV_PATH. Without the archive, that part is skipped and said so.
+# after `dpkg --add-architecture arm64`. scripts/deps.sh test downloads that
+# one package and unpacks it into build/deps/libc6-arm64, for GCONV_PATH only
+# (this script downloads nothing); without it, this stops saying so.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,31 +34,17 @@ echo "== kelvaro-cli's hardening on arm64"
 bash packaging/check-hardening.sh "$build" Release | grep -Ev "^(PASS|SKIP):" || failed=1
 
 echo "== the code page conversion and field rules, and kelvaro-cli on every golden row, on arm64"
-libc="$PWD/$build/libc6-arm64"
+libc="$PWD/build/deps/libc6-arm64"
 gconv="$libc/usr/lib/aarch64-linux-gnu/gconv"
 if [ ! -e "$gconv/CP932.so" ]; then
-  apt_dir="$PWD/$build/apt"
-  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
-  apt_options=(-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
-               -o Dir::State::status=/dev/null -o APT::Architecture=arm64 -o APT::Architectures::=arm64
-               -o APT::Sandbox::User=root -qq)
-  rm -rf "$libc"
-  if apt-get "${apt_options[@]}" update >"$apt_dir/log" 2>&1 &&
-     (cd "$apt_dir" && rm -f libc6_*.deb && apt-get "${apt_options[@]}" download libc6:arm64 >>"$apt_dir/log" 2>&1); then
-    dpkg-deb -x "$apt_dir"/libc6_*_arm64.deb "$libc"
-  else
-    tail -n 5 "$apt_dir/log"
-  fi
+  echo "libc6:arm64's CP932 module is missing ($gconv): bash scripts/deps.sh test downloads it" >&2
+  exit 1
 fi
-if [ -e "$gconv/CP932.so" ]; then
-  printf '#!/bin/sh\nGCONV_PATH=%s exec qemu-aarch64 -L /usr/aarch64-linux-gnu %s "$@"\n' \
-    "$gconv" "$PWD/$build/cli/kelvaro-cli" >"$build/kelvaro-cli-arm64"
-  chmod +x "$build/kelvaro-cli-arm64"
-  GCONV_PATH="$gconv" run_arm64 "$build/tests/codepage/codepage_tests" --gtest_brief=1 | tail -n 1 || failed=1
-  /usr/bin/python3 scripts/golden-cli.py "$build/kelvaro-cli-arm64" tests/data/image_pwd_golden.tsv || failed=1
-else
-  echo "SKIP: kelvaro-cli and the code page tests on arm64: libc6:arm64, which holds the CP932 conversion module, could not be downloaded (see $build/apt/log)"
-fi
+printf '#!/bin/sh\nGCONV_PATH=%s exec qemu-aarch64 -L /usr/aarch64-linux-gnu %s "$@"\n' \
+  "$gconv" "$PWD/$build/cli/kelvaro-cli" >"$build/kelvaro-cli-arm64"
+chmod +x "$build/kelvaro-cli-arm64"
+GCONV_PATH="$gconv" run_arm64 "$build/tests/codepage/codepage_tests" --gtest_brief=1 | tail -n 1 || failed=1
+/usr/bin/python3 scripts/golden-cli.py "$build/kelvaro-cli-arm64" tests/data/image_pwd_golden.tsv || failed=1
 
 [ "$failed" -eq 0 ] && echo "arm64: every check passed"
 exit "$failed"

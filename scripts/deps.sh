@@ -140,3 +140,29 @@ fi
 if [ "$group" = test ]; then
   bash "$(dirname "$0")/npm-ci-web.sh"
 fi
+
+# The arm64 check (scripts/cross-arm64.sh) runs kelvaro-cli under qemu-user
+# with the C library's CP932 module, which Debian's cross C library does not
+# ship; it is in libc6:arm64, which dpkg installs only after `dpkg
+# --add-architecture arm64`. Rather than change the machine's architectures,
+# that one package is downloaded here (with package lists of its own) and
+# unpacked into build/deps/libc6-arm64, for GCONV_PATH only.
+if [ "$group" = test ]; then
+  libc=$(cd "$(dirname "$0")/.." && pwd)/build/deps/libc6-arm64
+  if [ ! -e "$libc/usr/lib/aarch64-linux-gnu/gconv/CP932.so" ]; then
+    apt_dir=$(dirname "$libc")/apt
+    mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
+    apt_options=(-o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+                 -o Dir::State::status=/dev/null -o APT::Architecture=arm64 -o APT::Architectures::=arm64
+                 -o APT::Sandbox::User=root -qq)
+    rm -rf "$libc"
+    if apt-get "${apt_options[@]}" update >"$apt_dir/log" 2>&1 &&
+       (cd "$apt_dir" && rm -f libc6_*.deb && apt-get "${apt_options[@]}" download libc6:arm64 >>"$apt_dir/log" 2>&1); then
+      dpkg-deb -x "$apt_dir"/libc6_*_arm64.deb "$libc"
+    else
+      tail -n 5 "$apt_dir/log" >&2
+      echo "deps.sh: libc6:arm64 could not be downloaded (for the arm64 check's code page conversion)" >&2
+      exit 1
+    fi
+  fi
+fi
