@@ -27,12 +27,14 @@ suite=bookworm
 # What the build and the test set need: the compiler and CMake, Qt 6 Widgets
 # with its translation tools and QtTest, the X client libraries, the C
 # library's iconv (in libc6), GoogleTest and Google Benchmark, the fonts the
-# window is laid out in with fontconfig, and Python 3 (kelvaro-cli's tests).
+# window is laid out in with fontconfig, Python 3 (kelvaro-cli's tests, the
+# page's assembly), emscripten with Ninja for the web page (package
+# kelvaro-web), and libXtst for the start-up benchmark's probe.
 # No test tool beyond these: no X server, browsers, lintian, validators.
 build_depends=(
-  build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools libxcb1-dev libx11-dev
-  googletest libgtest-dev libbenchmark-dev
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools libxcb1-dev libx11-dev libxtst-dev
+  googletest libgtest-dev libbenchmark-dev emscripten
   fontconfig fonts-ipafont-gothic fonts-liberation2 python3
 )
 
