@@ -5,7 +5,7 @@ only ones installed, so that every machine answers alike.
 
     language_gettext_test.py <language_table.tsv>
 
-Skipped (exit 77) where no C compiler or localedef is found.
+Skipped (exit 77) where no C compiler, localedef or locale sources are found.
 """
 import os
 import shutil
@@ -110,6 +110,11 @@ if __name__ == "__main__":
         sys.exit(__doc__)
     TABLE = sys.argv.pop(1)
     if not shutil.which("cc") or not shutil.which("localedef"):
-        print("no C compiler or localedef: skipped")
+        print("SKIP: no C compiler or localedef")
+        sys.exit(77)
+    # localedef builds the table's locales from their sources, which the
+    # package locales holds (a minimal system has the C library without them).
+    if not os.path.exists("/usr/share/i18n/locales/ja_JP"):
+        print("SKIP: the locale sources (/usr/share/i18n/locales) are missing: bash scripts/deps.sh test installs them")
         sys.exit(77)
     unittest.main(verbosity=2)
