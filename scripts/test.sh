@@ -55,6 +55,8 @@ suite() {
     ctest --preset "$preset" --output-junit "$report" "${tests[@]}" || status=1
     python3 tests/check-no-skips.py "$report" || status=1
   done
+  # A suite that runs no test would pass in silence.
+  [ "$run" -gt 0 ] || { echo "suite $preset: no ctest run was asked for" >&2; return 1; }
   return $status
 }
 
@@ -68,7 +70,7 @@ stage "The engine and code page tests with char unsigned" suite unsigned-char --
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
   suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
-stage "Windows programs under Wine" suite windows
+stage "Windows programs under Wine" suite windows --
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
