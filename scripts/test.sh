@@ -70,7 +70,10 @@ stage "The engine and code page tests with char unsigned" suite unsigned-char --
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
   suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
-stage "Windows programs under Wine" suite windows --
+# The programs that share the build's Wine prefix first, then the window's
+# tests, each in a prefix and X server of its own: after the window's tests,
+# runs in the build's prefix were seen to wait seconds each on Wine's server.
+stage "Windows programs under Wine" suite windows -- -E "^windows_window" -- -R "^windows_window"
 
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
