@@ -53,6 +53,9 @@ if [ "$group" = test ]; then
     # /usr/bin/python3 (and build a EUC-JP locale from locales), the man page
     # check runs groff; scripts/bench-cli.sh compares with pwgen
     python3 locales groff-base pwgen
+    # the commit every artefact names, the release tarball and the check of an
+    # artefact one was given (cmake/Commit.cmake, scripts/release.sh, check-artefact.sh)
+    git
     # the package's checks (lintian, the icon drawing, software-centre data)
     # and the accessibility test (the AT-SPI bus and its Python binding)
     lintian librsvg2-bin appstream-compose at-spi2-core python3-pyatspi dbus-daemon
