@@ -2,10 +2,9 @@
 # Makes the Windows packages in build/windows/package/: a zip to unpack and
 # run, and an MSI (wixl) that installs for the user without administrator
 # rights, with Start-menu entries and an entry in the list of installed
-# programs, removed whole by its uninstall. Both hold kelvaro-cli.exe (built
-# here with the `windows` preset), kelvaro.exe when the window has been built
-# (KELVARO_WINDOW_EXE, or the first build/windows*/window/kelvaro.exe), the
-# web page when built (build/web/kelvaro.html), the README and the licence.
+# programs, removed whole by its uninstall. Both hold kelvaro.exe (the
+# window) and kelvaro-cli.exe, built here with the `windows` preset, the web
+# page when built (build/web/kelvaro.html), the README and the licence.
 #
 # The same commit gives the same bytes: the files' dates are
 # SOURCE_DATE_EPOCH (the commit's time unless set), wixl runs under faketime
@@ -13,8 +12,8 @@
 # derived from a hash of what the MSI holds, not drawn at random.
 #   scripts/package-windows.sh [--out DIR] [--no-build [--build-dir DIR]]
 #     prints the packages' paths and SHA-256; --no-build takes the
-#     kelvaro-cli.exe built already in DIR (default build/windows; the MSI's
-#     test does, from CTest)
+#     kelvaro.exe and kelvaro-cli.exe built already in DIR (default
+#     build/windows; the MSI's test does, from CTest)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/windows/package
@@ -45,19 +44,18 @@ if [ "$build" = 1 ]; then
   source scripts/need.sh
   need windows x86_64-w64-mingw32-g++-posix wixl msibuild faketime
   cmake --preset windows >/dev/null
-  cmake --build --preset windows --target kelvaro-cli
+  cmake --build --preset windows --target kelvaro kelvaro-cli
 fi
 
 stage=$out/Kelvaro-$version
 rm -rf "$out"
 mkdir -p "$stage"
-x86_64-w64-mingw32-strip -o "$stage/kelvaro-cli.exe" "$build_dir/cli/kelvaro-cli.exe"
-window=${KELVARO_WINDOW_EXE:-$(ls build/windows*/window/kelvaro.exe 2>/dev/null | LC_ALL=C sort | head -n 1 || true)}
-if [ -n "$window" ]; then
-  x86_64-w64-mingw32-strip -o "$stage/kelvaro.exe" "$window"
-else
-  echo "package-windows.sh: note: no kelvaro.exe built (the window); the packages hold kelvaro-cli.exe" >&2
-fi
+# Both programs or no package: a Windows package without its window is not
+# one to hand a user.
+for exe in windows/kelvaro.exe cli/kelvaro-cli.exe; do
+  [ -f "$build_dir/$exe" ] || { echo "package-windows.sh: $build_dir/$exe is not built" >&2; exit 1; }
+  x86_64-w64-mingw32-strip -o "$stage/${exe#*/}" "$build_dir/$exe"
+done
 if [ -f build/web/kelvaro.html ]; then
   cp build/web/kelvaro.html "$stage/"
 else

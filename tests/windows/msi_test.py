@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Kelvaro's MSI as a Windows user meets it, under Wine: installed with
-msiexec for the user without a question, its files, Start-menu entries and
+msiexec for the user without a question, its files (the window and the
+command line), Start-menu entries and
 entry in the list of installed programs (name, version) in place, the
 installed kelvaro-cli.exe giving a golden row's password, and, once removed
 with msiexec, nothing of it left: no file, folder, shortcut or registry key.
@@ -75,8 +76,10 @@ class MsiTest(unittest.TestCase):
         installed = os.path.join(home, "Local", "Programs", "Kelvaro")
         menu = os.path.join(home, "Roaming", "Microsoft", "Windows", "Start Menu", "Programs", "Kelvaro")
         try:
-            self.assertLessEqual({"kelvaro-cli.exe", "README.txt", "LICENSE.txt"}, set(os.listdir(installed)))
-            self.assertLessEqual({"Kelvaro command line.lnk", "Kelvaro README.lnk"}, set(os.listdir(menu)))
+            self.assertLessEqual({"kelvaro.exe", "kelvaro-cli.exe", "README.txt", "LICENSE.txt"},
+                                 set(os.listdir(installed)))
+            self.assertLessEqual({"Kelvaro.lnk", "Kelvaro command line.lnk", "Kelvaro README.lnk"},
+                                 set(os.listdir(menu)))
             entry = wine("reg", "query",
                          f"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{self.product}")
             self.assertRegex(entry.stdout.decode(errors="replace"), r"DisplayName\s+REG_SZ\s+Kelvaro\r?\n")
