@@ -10,13 +10,12 @@
 #    finds most in the optimised build); the window's X tests (window-x) only
 #    here, where they also find memory faults in the window, but for the
 #    window's memory scan, which runs in both;
-#  - the engine and code page tests built with char unsigned, as on arm64;
 #  - the Release build users get: every test but window-x, with the package
 #    (lintian, software-centre data; KELVARO_PACKAGE_TESTS), the hardening of
 #    every program, the memory scans (memory-scan, the window's too), and the
 #    web page, built in it with emscripten, in node.js, chromium and firefox-esr;
 #  - a cross build for arm64 whose engine, code page and kelvaro-cli checks
-#    run under qemu-user;
+#    run under qemu-user, with char unsigned as it is there;
 #  - the Windows programs (mingw-w64), their tests under Wine: the engine,
 #    code page and golden tests, kelvaro-cli.exe piped and at a console, the
 #    MSI installed, run and removed.
@@ -66,7 +65,6 @@ stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro
 # two labels given are both required.
 stage "Every test but the package's, the hardening's, the page's and kelvaro-cli's memory scan with the sanitizers, the window's X tests only here" \
   suite asan -- -LE '^(package|hardening|web|memory-scan)$' -- -L '^window-x$' -L '^memory-scan$'
-stage "The engine and code page tests with char unsigned" suite unsigned-char --
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
   suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
