@@ -39,7 +39,7 @@ class Module:
         self.imports = []  # (line number, names, the module's path, the text as written)
         self.exports = set()
         self.declared = {}  # top-level name: line number
-        body = []
+        body, imported = [], set()
         for number, line in enumerate(text.split("\n"), 1):
             where = f"{shown}:{number}"
             if line.lstrip().startswith("//"):
@@ -53,6 +53,10 @@ class Module:
                 if not names or not all(re.fullmatch(NAME, n) for n in names):
                     raise ModuleError(f"{where}: only `import {{ name, ... }} from \"./file.js\";` is taken"
                                       " (no `as`, no default)")
+                for name in names:
+                    if name in imported:
+                        raise ModuleError(f"{where}: {name} imported twice")
+                    imported.add(name)
                 self.imports.append((number, names, (path.parent / found.group(3)).resolve(), found.group(3)))
                 continue
             if DESTRUCTURING.match(line):
@@ -60,8 +64,9 @@ class Module:
             declared = DECLARATION.match(line)
             if declared:
                 name = declared.group(2)
-                if name in self.declared:
-                    raise ModuleError(f"{where}: {name} declared twice")
+                if name in self.declared or name in imported:
+                    raise ModuleError(f"{where}: {name} declared twice" if name in self.declared
+                                      else f"{where}: {name} is imported and declared")
                 self.declared[name] = number
                 if declared.group(1):
                     self.exports.add(name)
