@@ -14,7 +14,20 @@ which is also written to OUT/layout.json.
 The field table (the fields' numbers, limits and default texts, the reasons a
 field stops) comes as the JSON its tool wrote from kelvaro/field_table.h; it
 becomes the loader's KELVARO_FIELDS, also written to OUT/fields.js (and the
-table to OUT/fields.json).
+table to OUT/fields.json); web/contract.h becomes its KELVARO_CONTRACT (also
+OUT/contract.js).
+
+The script is ES modules (js/*.js and engine.js), joined here by modules.py:
+from js/main.js (and js/update.js, the service worker's registration, in the
+hosted page only) every import is followed, each module put after those it
+imports, their import and export syntax and comment lines dropped, and the
+whole run as one strict function. The build's values come as the modules
+"./generated.js" that only this script writes: beside engine.js the module
+(KELVARO_WASM_BASE64), KELVARO_CONTRACT and KELVARO_FIELDS, beside the page's
+modules PAGE_TEXTS and PAGE_LAYOUT. The loader alone with its values is also
+OUT/loader.js, a plain script declaring loadKelvaroEngine, for the Node
+checks and the benchmark. A fault in the modules (a cycle, a missing module
+or export, a name two modules declare) stops the build with one line.
 
   assemble.py --wasm kelvaro.wasm --fields fields.json --page web/page --icons resources --out build/web [--version V]
 """
@@ -34,8 +47,8 @@ from page_texts import page_texts
 
 HERE = pathlib.Path(__file__).resolve().parent
 
-# The page's script, one file per concern (js/*.js), runs as one strict
-# function; the service worker's registration only in the hosted page.
+# The page's entry modules (js/): the page, and the service worker's
+# registration, only in the hosted page.
 MAIN_SCRIPT = "main.js"
 SITE_SCRIPT = "update.js"
 
