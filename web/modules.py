@@ -13,7 +13,7 @@ declaring the same name at their top level (which one scope cannot hold):
   export const NAME = ...             (and export let, export class)
 
 A module's top-level declarations are the lines that start (at column 0)
-with function, async function, const, let, var or class.
+with function, async function, const, let, var or class, one name each.
 
 Modules that the build writes (its values: texts, layout, tables, the
 WebAssembly module) are given as text for a path, in the same forms.
@@ -26,7 +26,7 @@ IMPORT = re.compile(r"""import \{([^}]*)\} from (["'])(\.\.?/[^"']*\.js)\2;""")
 DECLARATION = re.compile(rf"(export )?(?:async function\*? |function\*? |const |let |var |class )({NAME})\b")
 DESTRUCTURING = re.compile(r"(export )?(const|let|var) *[{\[]")
 KEYWORD = re.compile(r"\s*(import|export)\b")
-DYNAMIC = re.compile(r"\bimport\s*[(.]")
+DYNAMIC = re.compile(r"\bimport(\s*\(|\.meta\b)")
 
 
 class ModuleError(Exception):
