@@ -53,7 +53,7 @@ ExternalProject_Add(kelvaro_wasm_build
   USES_TERMINAL_BUILD OFF)
 
 add_custom_command(OUTPUT ${out}/kelvaro.html
-  BYPRODUCTS ${out}/texts.json ${out}/contract.js ${out}/fields.js ${out}/fields.json
+  BYPRODUCTS ${out}/texts.json ${out}/contract.js ${out}/fields.js ${out}/fields.json ${out}/loader.js
   COMMAND ${Python3_EXECUTABLE} ${source}/cmake/with_depfile.py ${source} ${out}/kelvaro.html.d ${out}/kelvaro.html
           ${source}/web/assemble.py --wasm ${out}/wasm/kelvaro.wasm --fields ${CMAKE_BINARY_DIR}/fields.json
           --page ${source}/web/page --icons ${source}/resources --out ${out} --version ${PROJECT_VERSION}

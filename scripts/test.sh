@@ -2,6 +2,7 @@
 # Builds and runs every test, each where it finds the most (the tests carry
 # CTest labels, listed in tests/CMakeLists.txt):
 #  - the C++ sources checked against the one style in .clang-format;
+#  - the page's script, its loader and worker, and the web tests through ESLint;
 #  - a bounded fuzzing run (clang, libFuzzer) of the engine, the code page
 #    conversion, the field rules and kelvaro-cli's input;
 #  - with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (a
@@ -60,6 +61,7 @@ suite() {
 }
 
 stage "The C++ sources in the project's one style (.clang-format)" bash scripts/check-format.sh
+stage "The page's script, loader and worker, and the web tests, through ESLint" bash scripts/check-js.sh
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
 # The stages pick their tests by label (each test's labels: tests/CMakeLists.txt);
 # two labels given are both required.
