@@ -60,8 +60,14 @@ suite() {
   return $status
 }
 
-stage "The C++ sources in the project's one style (.clang-format)" bash scripts/check-format.sh
-stage "The page's script, loader and worker, and the web tests, through ESLint" bash scripts/check-js.sh
+# Both checks run, so that one's findings do not hide the other's.
+style() {
+  local status=0
+  bash scripts/check-format.sh || status=1
+  bash scripts/check-js.sh || status=1
+  return $status
+}
+stage "The sources in the project's style: C++ (.clang-format) and JavaScript (ESLint)" style
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
 # The stages pick their tests by label (each test's labels: tests/CMakeLists.txt);
 # two labels given are both required.
