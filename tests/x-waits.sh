@@ -12,10 +12,17 @@ clipboard() { xclip -o -selection clipboard "$@" 2>/dev/null || true; }
 
 # Waits for a visible window titled Kelvaro, the xdotool search options given
 # narrowing the search (`--all --pid PID`), puts its id in window and
-# activates it.
+# activates it. A search ends early when a window it walks goes away (an X
+# error, BadWindow, as the last program's window is destroyed): it is asked
+# again until the time is up.
 #   activate_kelvaro_window [SEARCH_OPTION...]
 activate_kelvaro_window() {
-  window=$(timeout "$wait_secs" xdotool search --sync "$@" --onlyvisible --name '^Kelvaro$' | head -n1) || true
+  local deadline=$((SECONDS + wait_secs))
+  window=""
+  while [ -z "$window" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    window=$(timeout "$((deadline - SECONDS))" xdotool search --sync "$@" --onlyvisible --name '^Kelvaro$' | head -n1) || true
+    [ -n "$window" ] || sleep 0.1
+  done
   [ -n "$window" ] || { echo "  no window titled Kelvaro appeared" >&2; return 1; }
   timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null || { echo "  cannot activate the window" >&2; return 1; }
 }
