@@ -112,6 +112,7 @@ def main():
     for name in ("page.html", "page.css"):
         parts[name] = (page_dir / name).read_text(encoding="utf-8")
     layout = read_layout(version=args.version, fields_json=args.fields)
+    timings = sign_timings(args.timings)
     for name, mark, text in (("page.html", "@CONTROLS@", markup(layout)), ("page.css", "/* @PLACES@ */", places(layout))):
         if parts[name].count(mark) != 1:
             sys.exit(f"assemble.py: {name} must have {mark} once, where the window's controls go")
@@ -139,7 +140,7 @@ def main():
     def page_script(with_site):
         names = [n for n in sources if n != SITE_SCRIPT or with_site]
         return ("(() => {\n'use strict';\nconst PAGE_TEXTS = " + json.dumps(texts, ensure_ascii=False) + ";\n"
-                + "const PAGE_LAYOUT = " + json.dumps(page_script_layout(layout, sign_timings(args.timings)), separators=(",", ":")) + ";\n"
+                + "const PAGE_LAYOUT = " + json.dumps(page_script_layout(layout, timings), separators=(",", ":")) + ";\n"
                 + "".join(sources[n] for n in names) + "})();\n")
 
     def data_url(name, kind):

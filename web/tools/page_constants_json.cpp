@@ -6,6 +6,7 @@
 // one list, which this takes whole, so no constant can be left out.
 //
 //   kelvaro_page_constants_json CONTRACT.json SIGN_TIMINGS.json
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
