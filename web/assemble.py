@@ -14,7 +14,10 @@ which is also written to OUT/layout.json.
 The field table (the fields' numbers, limits and default texts, the reasons a
 field stops) comes as the JSON its tool wrote from kelvaro/field_table.h; it
 becomes the loader's KELVARO_FIELDS, also written to OUT/fields.js (and the
-table to OUT/fields.json); web/contract.h becomes its KELVARO_CONTRACT (also
+table to OUT/fields.json). The module's contract with the loader and the
+window's sign timings come the same way, from contract.h and
+kelvaro/sign_timings.h as their tool wrote them (contract.json,
+sign_timings.json); the contract becomes the loader's KELVARO_CONTRACT (also
 OUT/contract.js).
 
 The script is ES modules (js/*.js and engine.js), joined here by modules.py:
@@ -29,7 +32,8 @@ OUT/loader.js, a plain script declaring loadKelvaroEngine, for the Node
 checks and the benchmark. A fault in the modules (a cycle, a missing module
 or export, a name two modules declare) stops the build with one line.
 
-  assemble.py --wasm kelvaro.wasm --fields fields.json --page web/page --icons resources --out build/web [--version V]
+  assemble.py --wasm kelvaro.wasm --fields fields.json --contract contract.json --timings sign_timings.json
+              --page web/page --icons resources --out build/web --version V
 """
 import argparse
 import base64
@@ -42,7 +46,7 @@ import sys
 import urllib.parse
 
 from modules import ModuleError, bundle
-from page_layout import markup, page_script_layout, places, read_layout
+from page_layout import markup, page_script_layout, places, read_layout, sign_timings
 from page_texts import page_texts
 
 HERE = pathlib.Path(__file__).resolve().parent
@@ -85,12 +89,12 @@ def integrity(data):
     return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode()
 
 
-def contract():
-    """The module's contract.h as the loader's constants: every `constexpr int` line."""
-    text = (HERE / "contract.h").read_text(encoding="utf-8")
-    values = {name: int(value) for name, value in re.findall(r"^constexpr int (k\w+) = (-?\d+);", text, re.M)}
-    if len(values) != len(re.findall(r"^constexpr", text, re.M)):
-        sys.exit("assemble.py: contract.h: every constant must read `constexpr int kName = number;`")
+def contract(path):
+    """The module's contract.h as the loader's constants, from the JSON its
+    tool wrote from the header's own list (web/tools/page_constants_json.cpp)."""
+    values = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+    if not values or not all(isinstance(value, int) for value in values.values()):
+        sys.exit(f"assemble.py: {path}: not the contract's constants")
     return "const KELVARO_CONTRACT = " + json.dumps(values, separators=(",", ":")) + ";\n"
 
 
@@ -112,10 +116,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wasm", required=True)
     ap.add_argument("--fields", required=True)
+    ap.add_argument("--contract", required=True, help="contract.h's constants, as kelvaro_page_constants_json wrote them")
+    ap.add_argument("--timings", required=True, help="sign_timings.h's, as the same tool wrote them")
     ap.add_argument("--page", required=True)
     ap.add_argument("--icons", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("--version", help="the version the page shows (default: the project's, from CMakeLists.txt)")
+    ap.add_argument("--version", required=True, help="the version the page shows (the build's PROJECT_VERSION)")
     ap.add_argument("--commit", default="unknown", help="the commit the page is built from")
     args = ap.parse_args()
     page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
@@ -124,6 +130,7 @@ def main():
     for name in ("page.html", "page.css"):
         parts[name] = (page_dir / name).read_text(encoding="utf-8")
     layout = read_layout(version=args.version, fields_json=args.fields)
+    timings = sign_timings(args.timings)
     for name, mark, text in (("page.html", "@CONTROLS@", markup(layout)), ("page.css", "/* @PLACES@ */", places(layout))):
         if parts[name].count(mark) != 1:
             sys.exit(f"assemble.py: {name} must have {mark} once, where the window's controls go")
@@ -170,7 +177,7 @@ def main():
     texts = page_texts(fields=fields)
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
-    constants = contract()
+    constants = contract(args.contract)
     field_table = "const KELVARO_FIELDS = " + json.dumps(fields, separators=(",", ":")) + ";\n"
     out.mkdir(parents=True, exist_ok=True)
     (out / "contract.js").write_text(constants, encoding="utf-8")
@@ -184,7 +191,7 @@ def main():
                                 + "export " + constants + "export " + field_table),
         js / "generated.js": ("export const PAGE_TEXTS = " + json.dumps(texts, ensure_ascii=False) + ";\n"
                               + "export const PAGE_LAYOUT = "
-                              + json.dumps(page_script_layout(layout), separators=(",", ":")) + ";\n"),
+                              + json.dumps(page_script_layout(layout, timings), separators=(",", ":")) + ";\n"),
     }
 
     # The page's modules in one strict function: nothing of them is global.

@@ -118,7 +118,9 @@ class BuildStops(unittest.TestCase):
             controls.write_text("import { pageTexts } from './texts.js';\n" + controls.read_text(encoding="utf-8"))
             (scratch / "kelvaro.wasm").write_bytes(b"\0asm\1\0\0\0")
             run = subprocess.run([sys.executable, str(SOURCE / "web/assemble.py"), "--wasm", str(scratch / "kelvaro.wasm"),
-                                  "--fields", str(WEB / "fields.json"), "--page", str(scratch / "web/page"),
+                                  "--fields", str(WEB / "fields.json"), "--contract", str(WEB / "contract.json"),
+                                  "--timings", str(WEB / "sign_timings.json"), "--version", "1.00",
+                                  "--page", str(scratch / "web/page"),
                                   "--icons", str(SOURCE / "resources"), "--out", str(scratch / "out")],
                                  capture_output=True, text=True)
             self.assertNotEqual(run.returncode, 0)
