@@ -13,46 +13,19 @@
 
 #include "kelvaro/wipe.h"
 #include "keyword_input.h"
+#include "piped_line.h"
 
 namespace kelvaro::cli {
 namespace {
 
-enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kCut, kCrAlone };
-
 std::string WindowsError(DWORD code) { return "Windows error " + std::to_string(code); }
 
-// As on Linux (keyword_input.cpp): one byte at a time, so that nothing after
-// the line is consumed, stopping at the first byte that settles the answer.
-LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readError) {
-    line.Wipe();
-    std::size_t checked = 0;
-    bool afterCr = false;
-    char c = 0;
-    const struct Wiper {
-        char& byte;
-        ~Wiper() { kelvaro::WipeBytes(&byte, sizeof byte); }
-    } wiper{c};
-    for (;;) {
-        const int n = _read(fd, &c, 1);
-        if (n < 0) {
-            readError = errno;
-            return LineEnd::kError;
-        }
-        if (n == 0)
-            return afterCr ? LineEnd::kCrAlone : LineEnd::kEndOfInput;
-        if (c == '\n') {
-            if (afterCr)
-                line.DropLast();
-            return LineEnd::kLine;
-        }
-        if (afterCr)
-            return LineEnd::kCrAlone;
-        if (!line.Append(c))
-            return LineEnd::kTooLong;
-        afterCr = c == '\r';
-        if (c == '\0' || input.HasInvalidSequence(line.view(), checked))
-            return LineEnd::kCut;
-    }
+// One byte of a pipe or file for ReadPipedLine, as on Linux (keyword_input.cpp).
+int ReadByte(int fd, char& c, int& error) {
+    const int n = _read(fd, &c, 1);
+    if (n < 0)
+        error = errno;
+    return n < 0 ? -1 : n;
 }
 
 std::string Failure(LineEnd end, const char* name, const std::string& readError, bool console) {
@@ -306,7 +279,7 @@ ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string&
     const Field* fields[] = {&kKeyword1, &kKeyword2};
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         int readError = 0;
-        const LineEnd end = ReadInputLine(fd, *lines[i], input, readError);
+        const LineEnd end = ReadPipedLine(fd, ReadByte, *lines[i], input, readError);
         if (end == LineEnd::kLine && !(i == 0 && Keyword1Refused(input, keywords.keyword1, error)))
             continue;
         if (end == LineEnd::kLine) {
