@@ -2,7 +2,8 @@
 // pipe or a file, byte for byte as on Linux; or, at a console, both keywords
 // typed with echo off and read as UTF-16 (ReadConsoleW), whatever the
 // console's code page, the console's mode put back on every way out: Enter,
-// the end of input (Ctrl+Z), Ctrl+C, Ctrl+Break, the console closed, a fault.
+// the end of input (Ctrl+Z), Ctrl+C, Ctrl+Break, the console closed, a fault,
+// a Keyword1 the field refuses (which ends the reading before Keyword2).
 #include <io.h>
 #include <windows.h>
 
@@ -192,7 +193,17 @@ LineEnd ReadConsoleLine(HANDLE in, SecretLine& line, std::string& readError) {
     return end;
 }
 
-ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
+// Whether the field refuses Keyword1, with `error` saying why: it is checked
+// before Keyword2 is read, so that a refused one ends the reading there.
+bool Keyword1Refused(FieldInput& input, const SecretLine& line, std::string& error) {
+    std::optional<std::string> bytes = input.ToFieldBytes(line.view(), kKeyword1, error);
+    if (!bytes)
+        return true;
+    Wipe(*bytes);
+    return false;
+}
+
+ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, FieldInput& input, std::string& error) {
     struct Prompted {
         const char* name;
         const wchar_t* prompt;
@@ -247,6 +258,14 @@ ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
         Write(out, L"\r\n");
         if (end != LineEnd::kLine)
             break;
+        if (next == 0 && Keyword1Refused(input, keywords.keyword1, error)) {
+            // As at a Linux terminal: the line was read to its end, and
+            // Keyword2 is not asked for.
+            restore();
+            keywords.keyword1.Wipe();
+            input.Scrub();
+            return ReadStatus::kFailed;
+        }
     }
     restore();
     if (end == LineEnd::kLine)
@@ -255,16 +274,6 @@ ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
     keywords.keyword2.Wipe();
     error = Failure(end, prompts[next].name, readError, true);
     return ReadStatus::kFailed;
-}
-
-// Whether the field refuses Keyword1, with `error` saying why: it is checked
-// before Keyword2 is read, so that a refused one ends the reading there.
-bool Keyword1Refused(FieldInput& input, const SecretLine& line, std::string& error) {
-    std::optional<std::string> bytes = input.ToFieldBytes(line.view(), kKeyword1, error);
-    if (!bytes)
-        return true;
-    Wipe(*bytes);
-    return false;
 }
 
 }  // namespace
@@ -308,7 +317,7 @@ ReadStatus ReadKeywords(Keywords& keywords, FieldInput& input, std::string& erro
     }
     // Typed at the console: UTF-16 made UTF-8 here.
     input.UseUtf8();
-    return ReadFromConsole(in, keywords, error);
+    return ReadFromConsole(in, keywords, input, error);
 }
 
 }  // namespace kelvaro::cli
