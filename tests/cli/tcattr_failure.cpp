@@ -48,7 +48,9 @@ void KeepSetting(int fd, struct termios& wanted) {
     struct termios now {};
     if (reinterpret_cast<Real>(dlsym(RTLD_NEXT, "tcgetattr"))(fd, &now) != 0)
         return;
-    const auto keep = [](tcflag_t& flags, tcflag_t now, tcflag_t flag) { flags = (flags & ~flag) | (now & flag); };
+    const auto keep = [](tcflag_t& flags, tcflag_t current, tcflag_t flag) {
+        flags = (flags & ~flag) | (current & flag);
+    };
     if (Keeps("iuclc"))
         keep(wanted.c_iflag, now.c_iflag, IUCLC);
     if (Keeps("iutf8"))
