@@ -289,6 +289,10 @@ struct Prompted {
 class Session {
 public:
     Session(int tty, Signals& signals) : tty_(tty), signals_(signals) {}
+    // An exception (no memory) never leaves the terminal in the reading mode.
+    ~Session() { Leave(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Puts the terminal into the reading mode. kSignal when a signal came
     // first (a background job's SIGTTOU among them); kError with `error`
