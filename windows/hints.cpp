@@ -21,8 +21,8 @@ HWND MakeTip(HWND window, HFONT font, DWORD style) {
 void SetTimings(HWND tip) {
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_INITIAL, kHintWakeUpMs);
     SendMessageW(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, kHintShowMs);
-    // While a hint is up, the next control's comes at once.
-    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_RESHOW, 0);
+    // While a hint is up, the next control's comes almost at once.
+    SendMessageW(tip, TTM_SETDELAYTIME, TTDT_RESHOW, kHintNextMs);
 }
 
 }  // namespace

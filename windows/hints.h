@@ -8,12 +8,15 @@
 #include <string>
 
 #include "kelvaro/field_rules.h"
+#include "kelvaro/sign_timings.h"
 
 namespace kelvaro::win {
 
-inline constexpr int kHintWakeUpMs = 500;  // the pointer rests this long before a hint shows
-inline constexpr int kHintShowMs = 2500;   // a hint disappears this long after it appeared
-inline constexpr int kRefusalTipMs = 5000;
+// How long hints and the sign wait and stay: every front's, in one place.
+using kelvaro::kHintNextMs;
+using kelvaro::kHintShowMs;
+using kelvaro::kHintWakeUpMs;
+using kelvaro::kRefusalTipMs;
 
 class Hints {
 public:
