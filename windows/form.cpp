@@ -511,7 +511,7 @@ bool Form::HandleChar(const MSG& msg, bool alt) {
     return true;
 }
 
-void Form::Refused(HWND field, Refusal why, std::size_t maxBytes) { refusal_->Show(field, why, maxBytes); }
+void Form::Refused(HWND field, const Kept& kept, std::size_t maxBytes) { refusal_->Show(field, kept, maxBytes); }
 
 void Form::Command(int index, int code) {
     if (index < 0 || index >= kControlCount)

@@ -8,6 +8,7 @@
 //   text NAME           a control's text
 //   settext NAME TEXT   sets a field's text (as a paste would leave it)
 //   setfocus NAME       gives a control the focus
+//   caret NAME N        puts a field's caret after its first N UTF-16 units
 //   center NAME         the screen point at the middle of a control
 //   at NAME X Y         the screen point of a design place inside a control
 //   point X Y           the screen point of a design place in the window's client area
@@ -17,6 +18,9 @@
 //   wait-cursor-change C  waits until the pointer shows another cursor than C, and says which
 //   wait-tip TEXT       waits until a hint (tool tip) of the window shows TEXT
 //   tips                the texts of the window's tool tips that are shown
+//   watch-tips FILE     says "ready", then records every text a tool tip of the window shows
+//                       until FILE exists, and says them, each once: a tip is seen however
+//                       soon it goes
 //   clipboard           the clipboard's formats by name, then its text
 //   wait-closed         waits until the window is gone
 //   style               the frame's boxes: minimise, maximise, resizable
@@ -25,6 +29,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -321,6 +326,10 @@ int wmain(int argc, wchar_t** argv) {
             SendMessageW(Control(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
             // The caret after the text, as typing it would leave it.
             SendMessageW(Control(name), EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+        } else if (command == "caret") {
+            const std::string& name = next();
+            const int at = std::stoi(next());
+            SendMessageW(Control(name), EM_SETSEL, static_cast<WPARAM>(at), at);
         } else if (command == "setfocus") {
             SetFocusTo(next());
         } else if (command == "center") {
@@ -369,6 +378,23 @@ int wmain(int argc, wchar_t** argv) {
             }
         } else if (command == "tips") {
             for (const std::string& tip : Tips())
+                Say(tip);
+        } else if (command == "watch-tips") {
+            const std::wstring stop = Wide(next());
+            Say("ready");
+            std::vector<std::string> seen;
+            for (DWORD waited = 0;; waited += 2) {
+                for (const std::string& tip : Tips()) {
+                    if (std::find(seen.begin(), seen.end(), tip) == seen.end())
+                        seen.push_back(tip);
+                }
+                if (GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES)
+                    break;
+                if (waited > kWaitMs)
+                    Fail("watch-tips: nothing ended the watch");
+                Sleep(2);
+            }
+            for (const std::string& tip : seen)
                 Say(tip);
         } else if (command == "clipboard") {
             Clipboard();

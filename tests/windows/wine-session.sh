@@ -69,11 +69,13 @@ start_kelvaro() {
 # Waits until the window has handled every key sent so far: the pointer is
 # moved (an input queued after those keys) and the probe waits for the cursor
 # the window gives it there, which it sets only once it has handled the move.
+# Probe commands given run right after, in the same probe.
+#   settle [PROBE-COMMAND...]
 settle() {
   if [ "$pointer_on" = bare ]; then
-    xdotool mousemove "$ibeam_x" "$ibeam_y"; probe wait-cursor "$ibeam_cursor"; pointer_on=ibeam
+    xdotool mousemove "$ibeam_x" "$ibeam_y"; probe wait-cursor "$ibeam_cursor" "$@"; pointer_on=ibeam
   else
-    xdotool mousemove "$bare_x" "$bare_y"; probe wait-cursor "$bare_cursor"; pointer_on=bare
+    xdotool mousemove "$bare_x" "$bare_y"; probe wait-cursor "$bare_cursor" "$@"; pointer_on=bare
   fi
 }
 
@@ -90,6 +92,29 @@ wait_exit() {
   exit_code=0
   wait "$kelvaro_pid" || exit_code=$?
   kelvaro_pid=""
+}
+
+# Runs the command given (in this shell, its output to $work/during) and
+# puts every text a tool tip of the window showed meanwhile, each once, in
+# tips_seen (the refusal tip is seen even when it goes before another probe
+# could start, as its few seconds pass on a loaded machine).
+#   tips_during COMMAND...
+tips_during() {
+  local stop="$work/tips-stop" out="$work/tips-seen" ready=""
+  rm -f "$stop" "$out"
+  # Straight to the file: a filter in between would hold back the "ready".
+  wine "$probe_exe" watch-tips "Z:$stop" >"$out" &
+  local watcher=$!
+  local deadline=$((SECONDS + wait_secs))
+  until [ "$ready" = ready ]; do
+    ready=$(head -n1 "$out" 2>/dev/null | tr -d '\r')
+    [ "$SECONDS" -lt "$deadline" ] || { echo "  the tip watch did not start" >&2; break; }
+    sleep 0.02
+  done
+  "$@" >"$work/during"
+  touch "$stop"
+  wait "$watcher"
+  tips_seen=$(tail -n +2 "$out" | tr -d '\r')
 }
 
 # What the X clipboard holds as text.
