@@ -58,4 +58,11 @@ std::u16string RefusalTipText(const RefusalTexts& texts, unsigned reasons, std::
     return tip;
 }
 
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
+        text += '.';
+    return text;
+}
+
 }  // namespace kelvaro::front

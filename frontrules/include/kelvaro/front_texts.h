@@ -1,5 +1,5 @@
 // Texts every window front builds alike from its own translated pieces, with
-// no toolkit: the refusal tip's lines.
+// no toolkit: the refusal tip's lines and the error box's message.
 #pragma once
 
 #include <cstddef>
@@ -31,5 +31,10 @@ struct RefusalTexts {
 // them; empty when no reason is given.
 std::u16string RefusalTipText(const RefusalTexts& texts, unsigned reasons, std::span<const std::u16string_view> noCode,
                               bool some, std::size_t maxBytes);
+
+// The error box's text: the failure's message, with a full stop appended when
+// the message is not empty and its last byte sorts above '.' (so "failed"
+// gets one, "failed!" and "(none)" do not).
+std::string ErrorBoxText(std::string_view message);
 
 }  // namespace kelvaro::front
