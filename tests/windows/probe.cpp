@@ -38,31 +38,16 @@
 
 #include "kelvaro/front_rules.h"
 #include "kelvaro/layout.h"
+#include "utf.h"  // the window's own UTF-8 and UTF-16 conversions
 
 namespace {
+
+using kelvaro::win::Narrow;
+using kelvaro::win::Widen;
 
 constexpr int kFirstControlId = 1000;
 const DWORD kWaitMs =
     std::getenv("KELVARO_WAIT_SECS") ? static_cast<DWORD>(std::atoi(std::getenv("KELVARO_WAIT_SECS"))) * 1000 : 60000;
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 void Say(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -93,7 +78,7 @@ std::wstring TextOf(HWND w) {
 std::string ClassOf(HWND w) {
     wchar_t name[256] = {};
     GetClassNameW(w, name, 256);
-    return Utf8(name);
+    return Narrow(name);
 }
 
 struct Found {
@@ -143,7 +128,7 @@ void Controls() {
     RECT client;
     GetClientRect(form, &client);
     Say("Form1\t" + ClassOf(form) + "\t\t0\t0\t" + std::to_string(client.right) + "\t" + std::to_string(client.bottom) +
-        "\t" + Utf8(TextOf(form)) + "\t1\t0\t0");
+        "\t" + Narrow(TextOf(form)) + "\t1\t0\t0");
     Found found;
     EnumChildWindows(form, Collect, reinterpret_cast<LPARAM>(&found));
     for (HWND w : found.all) {
@@ -155,7 +140,7 @@ void Controls() {
         GetWindowRect(w, &r);
         MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
         const LONG style = GetWindowLongW(w, GWL_STYLE);
-        std::string text = Utf8(TextOf(w));
+        std::string text = Narrow(TextOf(w));
         const std::string cls = ClassOf(w);
         if (cls == "SysTabControl32")
             text.clear();  // the tabs' captions are the pages' (each page window carries its own)
@@ -234,7 +219,7 @@ std::vector<std::string> Tips() {
             GetWindowThreadProcessId(w, &owner);
             if (owner == s.pid && ClassOf(w) == "tooltips_class32" &&
                 (IsWindowVisible(w) || std::getenv("PROBE_DEBUG")))
-                s.texts.push_back(Utf8(TextOf(w)) +
+                s.texts.push_back(Narrow(TextOf(w)) +
                                   (std::getenv("PROBE_DEBUG") ? (IsWindowVisible(w) ? " [shown]" : " [hidden]") : ""));
             return TRUE;
         },
@@ -251,7 +236,7 @@ void Clipboard() {
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
         wchar_t name[256] = {};
         if (GetClipboardFormatNameW(format, name, 256) > 0) {
-            std::string line = "format " + Utf8(name);
+            std::string line = "format " + Narrow(name);
             if (HANDLE data = GetClipboardData(format)) {
                 if (GlobalSize(data) >= sizeof(DWORD)) {
                     const auto* value = static_cast<const DWORD*>(GlobalLock(data));
@@ -270,7 +255,7 @@ void Clipboard() {
         GlobalUnlock(data);
     }
     CloseClipboard();
-    Say("text " + Utf8(text));
+    Say("text " + Narrow(text));
 }
 
 std::string CursorNow() {
@@ -304,7 +289,7 @@ std::string WaitCursorChange(const std::string& handle) {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(Utf8(argv[i]));
+        args.push_back(Narrow(argv[i]));
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& command = args[i];
         const auto next = [&]() -> const std::string& {
@@ -319,10 +304,10 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == "focus") {
             Say(Focus());
         } else if (command == "text") {
-            Say(Utf8(TextOf(Control(next()))));
+            Say(Narrow(TextOf(Control(next()))));
         } else if (command == "settext") {
             const std::string& name = next();
-            const std::wstring text = Wide(next());
+            const std::wstring text = Widen(next());
             SendMessageW(Control(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
             // The caret after the text, as typing it would leave it.
             SendMessageW(Control(name), EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
@@ -380,7 +365,7 @@ int wmain(int argc, wchar_t** argv) {
             for (const std::string& tip : Tips())
                 Say(tip);
         } else if (command == "watch-tips") {
-            const std::wstring stop = Wide(next());
+            const std::wstring stop = Widen(next());
             Say("ready");
             std::vector<std::string> seen;
             for (DWORD waited = 0;; waited += 2) {
