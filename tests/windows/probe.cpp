@@ -17,11 +17,18 @@
 //                       input before the pointer's last move
 //   wait-cursor-change C  waits until the pointer shows another cursor than C, and says which
 //   wait-tip TEXT       waits until a hint (tool tip) of the window shows TEXT
+//   wait-no-tip         waits until no tool tip of the window is shown
 //   tips                the texts of the window's tool tips that are shown
 //   watch-tips FILE     says "ready", then records every text a tool tip of the window shows
 //                       until FILE exists, and says them, each once: a tip is seen however
 //                       soon it goes
 //   clipboard           the clipboard's formats by name, then its text
+//   hold-clipboard FILE keeps the clipboard open, as another program may, says "ready" once it
+//                       has it, and closes it once FILE exists
+//   wait-box            waits for a message box of the window's process; says
+//                       "<caption>\t<text>\t<window enabled 0/1>"
+//   wait-no-box         waits until no message box of the window's process is shown
+//   wait-menu           waits until a popup menu is shown
 //   wait-closed         waits until the window is gone
 //   style               the frame's boxes: minimise, maximise, resizable
 //   dpi                 the window's scale: its client width and height
@@ -258,6 +265,52 @@ void Clipboard() {
     Say("text " + Narrow(text));
 }
 
+// A shown window of the Kelvaro window's process with this class, or none.
+HWND ShownOfClass(const char* wanted) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(MustWindow(), &pid);
+    struct Search {
+        DWORD pid;
+        const char* cls;
+        HWND found;
+    } search{pid, wanted, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == s.pid && IsWindowVisible(w) && ClassOf(w) == s.cls) {
+                s.found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits until `shown` says what is wanted.
+template <typename F>
+void WaitFor(const std::string& what, F shown) {
+    for (DWORD waited = 0; !shown(); waited += 10) {
+        if (waited > kWaitMs)
+            Fail("waited in vain for " + what);
+        Sleep(10);
+    }
+}
+
+// A message box's caption, its message (the text of its labels) and whether its owner takes input.
+std::string BoxAnswer(HWND box) {
+    Found found;
+    EnumChildWindows(box, Collect, reinterpret_cast<LPARAM>(&found));
+    std::string message;
+    for (HWND w : found.all) {
+        if (ClassOf(w) == "Static" && !TextOf(w).empty())
+            message += Narrow(TextOf(w));
+    }
+    return Narrow(TextOf(box)) + "\t" + message + "\t" + (IsWindowEnabled(MustWindow()) ? "1" : "0");
+}
+
 std::string CursorNow() {
     CURSORINFO info{};
     info.cbSize = sizeof info;
@@ -361,6 +414,8 @@ int wmain(int argc, wchar_t** argv) {
                     Fail("no hint showed " + wanted);
                 Sleep(20);
             }
+        } else if (command == "wait-no-tip") {
+            WaitFor("the tool tips to go", [] { return Tips().empty(); });
         } else if (command == "tips") {
             for (const std::string& tip : Tips())
                 Say(tip);
@@ -381,6 +436,21 @@ int wmain(int argc, wchar_t** argv) {
             }
             for (const std::string& tip : seen)
                 Say(tip);
+        } else if (command == "hold-clipboard") {
+            const std::wstring stop = Widen(next());
+            WaitFor("the clipboard", [] { return OpenClipboard(nullptr) != 0; });
+            Say("ready");
+            WaitFor("the end of the hold", [&] { return GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES; });
+            CloseClipboard();
+        } else if (command == "wait-box") {
+            HWND box = nullptr;
+            WaitFor("a message box", [&] { return (box = ShownOfClass("#32770")) != nullptr; });
+            Say(BoxAnswer(box));
+        } else if (command == "wait-no-box") {
+            WaitFor("the message box to close", [] { return ShownOfClass("#32770") == nullptr; });
+        } else if (command == "wait-menu") {
+            WaitFor("a popup menu",
+                    [] { return FindWindowW(L"#32768", nullptr) && IsWindowVisible(FindWindowW(L"#32768", nullptr)); });
         } else if (command == "clipboard") {
             Clipboard();
         } else if (command == "wait-closed") {

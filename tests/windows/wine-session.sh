@@ -94,27 +94,38 @@ wait_exit() {
   kelvaro_pid=""
 }
 
+# A probe command that runs beside the test (one at a time): started with
+# the path of a file that ends it, it says "ready" once in place.
+#   start_beside PROBE-COMMAND   ...   end_beside (says what it said after "ready")
+start_beside() {
+  local ready=""
+  beside_stop="$work/beside-stop" beside_out="$work/beside-out"
+  rm -f "$beside_stop" "$beside_out"
+  # Straight to the file: a filter in between would hold back the "ready".
+  wine "$probe_exe" "$@" "Z:$beside_stop" >"$beside_out" &
+  beside_pid=$!
+  local deadline=$((SECONDS + wait_secs))
+  until [ "$ready" = ready ]; do
+    ready=$(head -n1 "$beside_out" 2>/dev/null | tr -d '\r')
+    [ "$SECONDS" -lt "$deadline" ] || { echo "  the probe's $1 did not start" >&2; return 1; }
+    sleep 0.02
+  done
+}
+end_beside() {
+  touch "$beside_stop"
+  wait "$beside_pid"
+  tail -n +2 "$beside_out" | tr -d '\r'
+}
+
 # Runs the command given (in this shell, its output to $work/during) and
 # puts every text a tool tip of the window showed meanwhile, each once, in
 # tips_seen (the refusal tip is seen even when it goes before another probe
 # could start, as its few seconds pass on a loaded machine).
 #   tips_during COMMAND...
 tips_during() {
-  local stop="$work/tips-stop" out="$work/tips-seen" ready=""
-  rm -f "$stop" "$out"
-  # Straight to the file: a filter in between would hold back the "ready".
-  wine "$probe_exe" watch-tips "Z:$stop" >"$out" &
-  local watcher=$!
-  local deadline=$((SECONDS + wait_secs))
-  until [ "$ready" = ready ]; do
-    ready=$(head -n1 "$out" 2>/dev/null | tr -d '\r')
-    [ "$SECONDS" -lt "$deadline" ] || { echo "  the tip watch did not start" >&2; break; }
-    sleep 0.02
-  done
+  start_beside watch-tips
   "$@" >"$work/during"
-  touch "$stop"
-  wait "$watcher"
-  tips_seen=$(tail -n +2 "$out" | tr -d '\r')
+  tips_seen=$(end_beside)
 }
 
 # What the X clipboard holds as text.
