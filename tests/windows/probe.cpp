@@ -20,11 +20,11 @@
 //   wait-no-tip         waits until no tool tip of the window is shown
 //   tips                the texts of the window's tool tips that are shown
 //   watch-tips FILE     says "ready", then records every text a tool tip of the window shows
-//                       until FILE exists, and says them, each once: a tip is seen however
-//                       soon it goes
+//                       until FILE exists, and says them, each once, then "end": a tip is
+//                       seen however soon it goes
 //   clipboard           the clipboard's formats by name, then its text
 //   hold-clipboard FILE keeps the clipboard open, as another program may, says "ready" once it
-//                       has it, and closes it once FILE exists
+//                       has it, and closes it once FILE exists, then says "end"
 //   wait-box            waits for a message box of the window's process; says
 //                       "<caption>\t<text>\t<window enabled 0/1>"
 //   wait-no-box         waits until no message box of the window's process is shown
@@ -436,12 +436,14 @@ int wmain(int argc, wchar_t** argv) {
             }
             for (const std::string& tip : seen)
                 Say(tip);
+            Say("end");
         } else if (command == "hold-clipboard") {
             const std::wstring stop = Widen(next());
             WaitFor("the clipboard", [] { return OpenClipboard(nullptr) != 0; });
             Say("ready");
             WaitFor("the end of the hold", [&] { return GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES; });
             CloseClipboard();
+            Say("end");
         } else if (command == "wait-box") {
             HWND box = nullptr;
             WaitFor("a message box", [&] { return (box = ShownOfClass("#32770")) != nullptr; });

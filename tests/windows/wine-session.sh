@@ -96,7 +96,7 @@ wait_exit() {
 
 # A probe command that runs beside the test (one at a time): started with
 # the path of a file that ends it, it says "ready" once in place.
-#   start_beside PROBE-COMMAND   ...   end_beside (says what it said after "ready")
+#   start_beside PROBE-COMMAND   ...   end_beside (says what it said between "ready" and "end")
 start_beside() {
   local ready=""
   beside_stop="$work/beside-stop" beside_out="$work/beside-out"
@@ -113,8 +113,14 @@ start_beside() {
 }
 end_beside() {
   touch "$beside_stop"
+  # Its last line, not the end of the wine process started, says it is done.
+  local deadline=$((SECONDS + wait_secs))
+  until [ "$(tail -n1 "$beside_out" | tr -d '\r')" = end ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "  the probe beside did not end" >&2; break; }
+    sleep 0.02
+  done
   wait "$beside_pid"
-  tail -n +2 "$beside_out" | tr -d '\r'
+  sed -e '1d' -e '$d' "$beside_out" | tr -d '\r'
 }
 
 # Runs the command given (in this shell, its output to $work/during) and
