@@ -52,14 +52,29 @@ ExternalProject_Add(kelvaro_wasm_build
   DEPENDS kelvaro_web_cp932
   USES_TERMINAL_BUILD OFF)
 
+# The numbers the page takes from C++ headers, as JSON, written by a host
+# tool compiled with the headers themselves: the module's contract with its
+# loader (web/contract.h) and how long the window's signs wait and stay
+# (kelvaro/sign_timings.h). Changing either header rebuilds the tool, the JSON
+# and the page.
+add_executable(kelvaro_page_constants_json ${source}/web/tools/page_constants_json.cpp)
+target_include_directories(kelvaro_page_constants_json PRIVATE ${source}/web)
+target_link_libraries(kelvaro_page_constants_json PRIVATE kelvaro_layout)
+add_custom_command(OUTPUT ${out}/contract.json ${out}/sign_timings.json
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${out}
+  COMMAND kelvaro_page_constants_json ${out}/contract.json ${out}/sign_timings.json
+  DEPENDS kelvaro_page_constants_json
+  COMMENT "The page's constants from contract.h and sign_timings.h, as JSON")
+
 add_custom_command(OUTPUT ${out}/kelvaro.html
-  BYPRODUCTS ${out}/texts.json ${out}/contract.js ${out}/fields.js ${out}/fields.json
+  BYPRODUCTS ${out}/texts.json ${out}/contract.js ${out}/fields.js ${out}/fields.json ${out}/loader.js
   COMMAND ${Python3_EXECUTABLE} ${source}/cmake/with_depfile.py ${source} ${out}/kelvaro.html.d ${out}/kelvaro.html
           ${source}/web/assemble.py --wasm ${out}/wasm/kelvaro.wasm --fields ${CMAKE_BINARY_DIR}/fields.json
+          --contract ${out}/contract.json --timings ${out}/sign_timings.json
           --page ${source}/web/page --icons ${source}/resources --out ${out} --version ${PROJECT_VERSION}
           --commit ${KELVARO_COMMIT}
   DEPENDS ${out}/wasm/kelvaro.wasm ${source}/web/assemble.py ${source}/cmake/with_depfile.py
-          kelvaro_field_table ${CMAKE_BINARY_DIR}/fields.json
+          kelvaro_field_table ${CMAKE_BINARY_DIR}/fields.json ${out}/contract.json ${out}/sign_timings.json
   DEPFILE ${out}/kelvaro.html.d
   COMMENT "The web page: ${out}/kelvaro.html and ${out}/site/")
 add_custom_target(kelvaro_page ALL DEPENDS ${out}/kelvaro.html)

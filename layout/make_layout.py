@@ -6,7 +6,10 @@ the Qt window through uic, the web page through assemble.py (page_layout.py),
 a native window through the generated header kelvaro/layout.h, and the tests
 through the JSON.
 
-  make_layout.py [--version 1.00] [--json OUT.json] [--header OUT/kelvaro/layout.h] | --size
+  make_layout.py --version 1.00 [--json OUT.json] [--header OUT/kelvaro/layout.h] | --size
+
+The version (the label "Version 1.00") is the build's PROJECT_VERSION, which
+CMake passes; --size needs none.
 
 Each control has its design kind, parent, place and size (design pixels in
 the parent's client area), captions and hints in both languages, tab order,
@@ -17,7 +20,6 @@ among its siblings (`tabOrder`), the order a native dialog creates them in.
 import argparse
 import json
 import pathlib
-import re
 import sys
 import xml.etree.ElementTree as ET
 
@@ -32,14 +34,6 @@ SHEET_INSET = {"left": 4, "top": 24, "right": 4, "bottom": 4}
 # them by (the fields the window limits).
 def fail(message):
     sys.exit("make_layout.py: " + message)
-
-
-def project_version(root):
-    """The version given to project() in the top CMakeLists.txt."""
-    found = re.search(r"^project\(\s*\w+\s+VERSION\s+([0-9.]+)", (root / "CMakeLists.txt").read_text(), re.M)
-    if not found:
-        fail("no project(... VERSION ...) in CMakeLists.txt")
-    return found.group(1)
 
 
 def catalogue(root, context_name):
@@ -59,11 +53,13 @@ def field_facts(fields_json):
     return {f["control"]: {"maxBytes": f["maxBytes"] or 0, "text": f["defaultText"]} for f in table["fields"]}
 
 
-def read_layout(root=ROOT, version=None, fields_json=None):
-    """The layout; with the field table's JSON, each field's limit and first
-    text too (the page's build needs them, the C++ header looks them up)."""
+def read_layout(root=ROOT, *, version, fields_json=None):
+    """The layout, with the version its label shows; with the field table's
+    JSON, each field's limit and first text too (the page's build needs them,
+    the C++ header looks them up)."""
     root = pathlib.Path(root)
-    version = version or project_version(root)
+    if not version:
+        fail("no version: pass the project's (--version)")
     english = catalogue(root, "TForm1")
     facts = field_facts(fields_json)
     ui = ET.fromstring((root / "window/Main.ui.in").read_text(encoding="utf-8"))
@@ -307,13 +303,16 @@ def write_if_changed(path, text):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", default=str(ROOT))
-    ap.add_argument("--version")
+    ap.add_argument("--version", help="the version the window's label shows (the build's PROJECT_VERSION)")
     ap.add_argument("--json")
     ap.add_argument("--header")
     ap.add_argument("--fields", help="the field table as JSON (kelvaro_field_table_json), for the JSON's limits and texts")
     ap.add_argument("--size", action="store_true", help="print the window's client width and height")
     args = ap.parse_args()
-    layout = read_layout(args.root, args.version, args.fields)
+    if not args.version and not args.size:
+        ap.error("--version is needed for the JSON and the header")
+    # The window's size does not depend on the version its label shows.
+    layout = read_layout(args.root, version=args.version or "?", fields_json=args.fields)
     if args.size:
         print(layout["clientWidth"], layout["clientHeight"])
         return

@@ -74,9 +74,13 @@ try {
   const median = a => a.sort((x, y) => x - y)[a.length >> 1];
 
   await tab.goto(pathToFileURL(path.resolve(pageFile)).href, {waitUntil: 'load'});
+  // The page keeps its engine to itself: a second one from the loader as the
+  // page inlines it (BUILD/web/loader.js, beside the page).
+  await tab.evaluate(fs.readFileSync(path.join(path.dirname(pageFile), 'loader.js'), 'utf8') +
+    '\nwindow.loadKelvaroEngine = loadKelvaroEngine;');
   // Per password, best of five rounds: from the texts, and from the fields' bytes.
   const [engineNs, bytesNs] = await tab.evaluate(async () => {
-    const engine = await loadKelvaroEngine();
+    const engine = await window.loadKelvaroEngine();
     const s = {key1: 'correct horse battery', key2: '20261215', length: '16', upper: true, lower: true, digits: true};
     const bytes = t => [...t].map(c => c.charCodeAt(0));
     const b = {...s, key1: bytes(s.key1), key2: bytes(s.key2), length: bytes(s.length)};

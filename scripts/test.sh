@@ -2,6 +2,7 @@
 # Builds and runs every test, each where it finds the most (the tests carry
 # CTest labels, listed in tests/CMakeLists.txt):
 #  - the C++ sources checked against the one style in .clang-format;
+#  - the page's script, its loader and worker, and the web tests through ESLint;
 #  - a bounded fuzzing run (clang, libFuzzer) of the engine, the code page
 #    conversion, the field rules and kelvaro-cli's input;
 #  - with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer (a
@@ -10,13 +11,12 @@
 #    finds most in the optimised build); the window's X tests (window-x) only
 #    here, where they also find memory faults in the window, but for the
 #    window's memory scan, which runs in both;
-#  - the engine and code page tests built with char unsigned, as on arm64;
 #  - the Release build users get: every test but window-x, with the package
 #    (lintian, software-centre data; KELVARO_PACKAGE_TESTS), the hardening of
 #    every program, the memory scans (memory-scan, the window's too), and the
 #    web page, built in it with emscripten, in node.js, chromium and firefox-esr;
 #  - a cross build for arm64 whose engine, code page and kelvaro-cli checks
-#    run under qemu-user;
+#    run under qemu-user, with char unsigned as it is there;
 #  - the Windows programs (mingw-w64), their tests under Wine: the engine,
 #    code page and golden tests, kelvaro-cli.exe piped and at a console, the
 #    MSI installed, run and removed.
@@ -60,13 +60,19 @@ suite() {
   return $status
 }
 
-stage "The C++ sources in the project's one style (.clang-format)" bash scripts/check-format.sh
+# Both checks run, so that one's findings do not hide the other's.
+style() {
+  local status=0
+  bash scripts/check-format.sh || status=1
+  bash scripts/check-js.sh || status=1
+  return $status
+}
+stage "The sources in the project's style: C++ (.clang-format) and JavaScript (ESLint)" style
 stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro-cli's input" bash scripts/fuzz.sh
 # The stages pick their tests by label (each test's labels: tests/CMakeLists.txt);
 # two labels given are both required.
 stage "Every test but the package's, the hardening's, the page's and kelvaro-cli's memory scan with the sanitizers, the window's X tests only here" \
   suite asan -- -LE '^(package|hardening|web|memory-scan)$' -- -L '^window-x$' -L '^memory-scan$'
-stage "The engine and code page tests with char unsigned" suite unsigned-char --
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
   suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh

@@ -10,6 +10,8 @@ export LC_ALL=C.UTF-8
 
 wait_secs=60
 kelvaro_pid=""
+# The window's, the program's end and the clipboard's waits and reads.
+source "$(dirname "${BASH_SOURCE[0]}")/x-waits.sh"
 
 stop_kelvaro() {
   if [ -n "$kelvaro_pid" ] && kill -0 "$kelvaro_pid" 2>/dev/null; then
@@ -19,9 +21,6 @@ stop_kelvaro() {
   kelvaro_pid=""
 }
 trap stop_kelvaro EXIT
-
-# What the clipboard holds as text (empty when nobody owns it).
-clipboard() { xclip -o -selection clipboard "$@" 2>/dev/null || true; }
 
 # Polls the clipboard until it holds the expected text or time runs out.
 wait_clipboard() {
@@ -37,21 +36,7 @@ start_kelvaro() {
   "$kelvaro" >/dev/null 2>&1 &
   kelvaro_pid=$!
   local window
-  window=$(timeout "$wait_secs" xdotool search --sync --all --onlyvisible --pid "$kelvaro_pid" --name '^Kelvaro$' | head -n1) || true
-  [ -n "$window" ] || { echo "  no window titled Kelvaro appeared" >&2; return 1; }
-  timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null || { echo "  cannot activate the window" >&2; return 1; }
-}
-
-# Waits for kelvaro to end and puts its exit code in exit_code; fails when it hangs.
-wait_exit() {
-  local deadline=$((SECONDS + wait_secs))
-  while kill -0 "$kelvaro_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo "  kelvaro did not exit within ${wait_secs} s" >&2; return 1; }
-    sleep 0.05
-  done
-  exit_code=0
-  wait "$kelvaro_pid" || exit_code=$?
-  kelvaro_pid=""
+  activate_kelvaro_window --all --pid "$kelvaro_pid"
 }
 
 # Gives every character of the text outside the keyboard map a key of its own,

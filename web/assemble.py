@@ -14,9 +14,26 @@ which is also written to OUT/layout.json.
 The field table (the fields' numbers, limits and default texts, the reasons a
 field stops) comes as the JSON its tool wrote from kelvaro/field_table.h; it
 becomes the loader's KELVARO_FIELDS, also written to OUT/fields.js (and the
-table to OUT/fields.json).
+table to OUT/fields.json). The module's contract with the loader and the
+window's sign timings come the same way, from contract.h and
+kelvaro/sign_timings.h as their tool wrote them (contract.json,
+sign_timings.json); the contract becomes the loader's KELVARO_CONTRACT (also
+OUT/contract.js).
 
-  assemble.py --wasm kelvaro.wasm --fields fields.json --page web/page --icons resources --out build/web [--version V]
+The script is ES modules (js/*.js and engine.js), joined here by modules.py:
+from js/main.js (and js/update.js, the service worker's registration, in the
+hosted page only) every import is followed, each module put after those it
+imports, their import and export syntax and comment lines dropped, and the
+whole run as one strict function. The build's values come as the modules
+"./generated.js" that only this script writes: beside engine.js the module
+(KELVARO_WASM_BASE64), KELVARO_CONTRACT and KELVARO_FIELDS, beside the page's
+modules PAGE_TEXTS and PAGE_LAYOUT. The loader alone with its values is also
+OUT/loader.js, a plain script declaring loadKelvaroEngine, for the Node
+checks and the benchmark. A fault in the modules (a cycle, a missing module
+or export, a name two modules declare) stops the build with one line.
+
+  assemble.py --wasm kelvaro.wasm --fields fields.json --contract contract.json --timings sign_timings.json
+              --page web/page --icons resources --out build/web --version V
 """
 import argparse
 import base64
@@ -28,13 +45,14 @@ import re
 import sys
 import urllib.parse
 
-from page_layout import markup, page_script_layout, places, read_layout
+from modules import ModuleError, bundle
+from page_layout import markup, page_script_layout, places, read_layout, sign_timings
 from page_texts import page_texts
 
 HERE = pathlib.Path(__file__).resolve().parent
 
-# The page's script, one file per concern (js/*.js), runs as one strict
-# function; the service worker's registration only in the hosted page.
+# The page's entry modules (js/): the page, and the service worker's
+# registration, only in the hosted page.
 MAIN_SCRIPT = "main.js"
 SITE_SCRIPT = "update.js"
 
@@ -43,6 +61,10 @@ DESCRIPTION = ("Kelvaro makes a password from two keywords, the same one every t
 
 # Nothing may be submitted, and no base may redirect the page's links.
 POLICY_TAIL = "; form-action 'none'; base-uri 'none'"
+
+# Where the worker's list of files goes (an empty list as written, so that
+# sw.js is a script as it stands).
+FILES_MARK = "/* @FILES@ */ {}"
 
 ICONS = [("kelvaro-128.png", "128x128", "image/png"), ("kelvaro-256.png", "256x256", "image/png"),
          ("kelvaro.svg", "any", "image/svg+xml")]
@@ -67,12 +89,12 @@ def integrity(data):
     return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode()
 
 
-def contract():
-    """The module's contract.h as the loader's constants: every `constexpr int` line."""
-    text = (HERE / "contract.h").read_text(encoding="utf-8")
-    values = {name: int(value) for name, value in re.findall(r"^constexpr int (k\w+) = (-?\d+);", text, re.M)}
-    if len(values) != len(re.findall(r"^constexpr", text, re.M)):
-        sys.exit("assemble.py: contract.h: every constant must read `constexpr int kName = number;`")
+def contract(path):
+    """The module's contract.h as the loader's constants, from the JSON its
+    tool wrote from the header's own list (web/tools/page_constants_json.cpp)."""
+    values = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+    if not values or not all(isinstance(value, int) for value in values.values()):
+        sys.exit(f"assemble.py: {path}: not the contract's constants")
     return "const KELVARO_CONTRACT = " + json.dumps(values, separators=(",", ":")) + ";\n"
 
 
@@ -94,10 +116,12 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wasm", required=True)
     ap.add_argument("--fields", required=True)
+    ap.add_argument("--contract", required=True, help="contract.h's constants, as kelvaro_page_constants_json wrote them")
+    ap.add_argument("--timings", required=True, help="sign_timings.h's, as the same tool wrote them")
     ap.add_argument("--page", required=True)
     ap.add_argument("--icons", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("--version", help="the version the page shows (default: the project's, from CMakeLists.txt)")
+    ap.add_argument("--version", required=True, help="the version the page shows (the build's PROJECT_VERSION)")
     ap.add_argument("--commit", default="unknown", help="the commit the page is built from")
     args = ap.parse_args()
     page_dir, icons, out = pathlib.Path(args.page), pathlib.Path(args.icons), pathlib.Path(args.out)
@@ -106,6 +130,7 @@ def main():
     for name in ("page.html", "page.css"):
         parts[name] = (page_dir / name).read_text(encoding="utf-8")
     layout = read_layout(version=args.version, fields_json=args.fields)
+    timings = sign_timings(args.timings)
     for name, mark, text in (("page.html", "@CONTROLS@", markup(layout)), ("page.css", "/* @PLACES@ */", places(layout))):
         if parts[name].count(mark) != 1:
             sys.exit(f"assemble.py: {name} must have {mark} once, where the window's controls go")
@@ -121,20 +146,22 @@ def main():
     if parts["page.html"].count('id="Label8"') != 1:
         sys.exit("assemble.py: page.html must have one Label8, the version label")
     parts["page.html"] = parts["page.html"].replace('id="Label8"', f'id="Label8" title="Built from commit {args.commit}"')
-    scripts = sorted((page_dir / "js").glob("*.js"), key=lambda path: (path.name == MAIN_SCRIPT, path.name))
-    sources = {path.name: compact(path.read_text(encoding="utf-8")) for path in scripts}
-    for name, text in list(parts.items()) + list(sources.items()):
+    for name, text in parts.items():
         if "</script" in text.lower() or "</style" in text.lower():
             sys.exit(f"assemble.py: {name} must not close its own element")
-    for name in (MAIN_SCRIPT, SITE_SCRIPT):
-        if name not in sources:
-            sys.exit(f"assemble.py: {page_dir / 'js' / name} missing")
+    js = page_dir / "js"
 
-    def page_script(with_site):
-        names = [n for n in sources if n != SITE_SCRIPT or with_site]
-        return ("(() => {\n'use strict';\nconst PAGE_TEXTS = " + json.dumps(texts, ensure_ascii=False) + ";\n"
-                + "const PAGE_LAYOUT = " + json.dumps(page_script_layout(layout), separators=(",", ":")) + ";\n"
-                + "".join(sources[n] for n in names) + "})();\n")
+    def bundled(entries):
+        """The modules the entries need, dependencies first, as one text."""
+        try:
+            modules = bundle(entries, HERE.parent, generated)
+        except ModuleError as error:
+            sys.exit(f"assemble.py: {error}")
+        compacted = [compact(text) for _, text in modules]
+        for (name, _), text in zip(modules, compacted):
+            if "</script" in text.lower():
+                sys.exit(f"assemble.py: {name} must not close its own element")
+        return "".join(compacted)
 
     def data_url(name, kind):
         return f"data:{kind};base64," + base64.b64encode((icons / name).read_bytes()).decode()
@@ -150,17 +177,32 @@ def main():
     texts = page_texts(fields=fields)
 
     wasm = base64.b64encode(pathlib.Path(args.wasm).read_bytes()).decode()
-    constants = contract()
+    constants = contract(args.contract)
     field_table = "const KELVARO_FIELDS = " + json.dumps(fields, separators=(",", ":")) + ";\n"
     out.mkdir(parents=True, exist_ok=True)
     (out / "contract.js").write_text(constants, encoding="utf-8")
     (out / "fields.js").write_text(field_table, encoding="utf-8")
     # The table itself too, for the checks that put a page together again.
     (out / "fields.json").write_text(json.dumps(fields, indent=1) + "\n", encoding="utf-8")
-    constants += field_table
-    engine = (f'const KELVARO_WASM_BASE64="{wasm}";\n' + constants
-              + compact((HERE / "engine.js").read_text(encoding="utf-8")))
-    script = engine + page_script(False)
+    # The build's values, as the modules that import them: the loader's
+    # (web/generated.js) and the page's (web/page/js/generated.js).
+    generated = {
+        HERE / "generated.js": (f'export const KELVARO_WASM_BASE64="{wasm}";\n'
+                                + "export " + constants + "export " + field_table),
+        js / "generated.js": ("export const PAGE_TEXTS = " + json.dumps(texts, ensure_ascii=False) + ";\n"
+                              + "export const PAGE_LAYOUT = "
+                              + json.dumps(page_script_layout(layout, timings), separators=(",", ":")) + ";\n"),
+    }
+
+    # The page's modules in one strict function: nothing of them is global.
+    def page_script(with_site):
+        entries = [js / MAIN_SCRIPT] + ([js / SITE_SCRIPT] if with_site else [])
+        return "(() => {\n'use strict';\n" + bundled(entries) + "})();\n"
+
+    script = page_script(False)
+    # The loader alone with its values, as a plain script that declares
+    # loadKelvaroEngine, for the Node checks and the benchmark.
+    (out / "loader.js").write_text("'use strict';\n" + bundled([HERE / "engine.js"]), encoding="utf-8")
     style = sha256(parts["page.css"])
 
     # From disk: nothing may be fetched at all.
@@ -175,7 +217,7 @@ def main():
     # its own origin.
     site = out / "site"
     site.mkdir(exist_ok=True)
-    site_script = engine + page_script(True)
+    site_script = page_script(True)
     site_csp = (f"default-src 'none'; script-src {sha256(site_script)} 'wasm-unsafe-eval'; style-src {style}; "
                 "img-src data:; manifest-src 'self'; worker-src 'self'" + POLICY_TAIL)
     manifest = {
@@ -208,11 +250,13 @@ def main():
     # The worker caches every file it serves ("./" is index.html, as the
     # host hands it out) and is named after all of them and its own code.
     worker = (HERE / "sw.js").read_text(encoding="utf-8")
+    if worker.count(FILES_MARK) != 1:
+        sys.exit(f"assemble.py: sw.js must have {FILES_MARK} once, where its files go")
     files = {"./": integrity(served["index.html"])}
     files.update((name, integrity(served[name])) for name in sorted(served))
     version = hashlib.sha256(worker.encode() + json.dumps(files, sort_keys=True).encode()).hexdigest()[:16]
     worker = (worker.replace("@CACHE@", "kelvaro-" + version).replace("@BUILD@", build)
-              .replace("@FILES@", json.dumps(files, indent=1)))
+              .replace(FILES_MARK, json.dumps(files, indent=1)))
     (site / "sw.js").write_text(worker, encoding="utf-8")
 
 

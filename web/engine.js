@@ -6,7 +6,9 @@
 // KELVARO_FIELDS (kelvaro/field_table.h, written out at build time); offsets
 // and flags from the module's own header, as KELVARO_CONTRACT (web/contract.h,
 // turned into JavaScript by assemble.py).
-async function loadKelvaroEngine() {
+import { KELVARO_WASM_BASE64, KELVARO_CONTRACT, KELVARO_FIELDS } from './generated.js';
+
+export async function loadKelvaroEngine() {
   const C = KELVARO_CONTRACT;
   // The fields' numbers by their controls, and the reasons a field stops,
   // from the field table.

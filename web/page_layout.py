@@ -5,9 +5,10 @@ accelerators, first state and the names screen readers say, and their places
 and sizes in design pixels as style rules. assemble.py puts the markup at
 @CONTROLS@ in page.html and the rules at /* @PLACES@ */ in page.css.
 
-  page_layout.py [ROOT]   prints the markup and the rules
+  page_layout.py VERSION [ROOT]   prints the markup and the rules
 """
 import html
+import json
 import pathlib
 import re
 import sys
@@ -122,23 +123,26 @@ def places(layout):
     return "\n".join(rules) + "\n"
 
 
-def sign_timings(root=ROOT):
-    """layout/include/kelvaro/sign_timings.h: every `inline constexpr int` line."""
-    text = (pathlib.Path(root) / "layout/include/kelvaro/sign_timings.h").read_text(encoding="utf-8")
-    values = {name: int(value) for name, value in re.findall(r"^inline constexpr int (k\w+) = (\d+);", text, re.M)}
-    if not values or len(values) != len(re.findall(r"^inline constexpr", text, re.M)):
-        sys.exit("page_layout.py: sign_timings.h: every constant must read `inline constexpr int kName = number;`")
+def sign_timings(path):
+    """kelvaro/sign_timings.h's timings, from the JSON its tool wrote from the
+    header's own list (web/tools/page_constants_json.cpp)."""
+    values = json.loads(pathlib.Path(path).read_text(encoding="utf-8"))
+    if not values or not all(isinstance(value, int) and value >= 0 for value in values.values()):
+        sys.exit(f"page_layout.py: {path}: not the sign timings")
     return values
 
 
-def page_script_layout(layout):
+def page_script_layout(layout, timings):
     """What the page's script takes from the layout: the window's size, its
-    tab cycle, and how long hints and the refusal tip wait and stay."""
+    tab cycle, and how long hints and the refusal tip wait and stay (the
+    timings, from sign_timings())."""
     return {"clientWidth": layout["clientWidth"], "clientHeight": layout["clientHeight"], "tabStops": layout["tabStops"],
-            "timings": sign_timings()}
+            "timings": timings}
 
 
 if __name__ == "__main__":
-    found = read_layout(sys.argv[1] if len(sys.argv) > 1 else ROOT)
+    if len(sys.argv) not in (2, 3):
+        sys.exit("usage: page_layout.py VERSION [ROOT]")
+    found = read_layout(sys.argv[2] if len(sys.argv) > 2 else ROOT, version=sys.argv[1])
     print(markup(found))
     print(places(found))

@@ -16,7 +16,7 @@
 //    it): it is rebuilt as a plain one.
 const CACHE = '@CACHE@';
 const BUILD = '@BUILD@';
-const FILES = @FILES@;  // url: the file's hash, as a fetch's integrity
+const FILES = /* @FILES@ */ {};  // url: the file's hash, as a fetch's integrity
 const PAGE = './';
 const NETWORK_MS = 3000;
 // Put in the new cache when it replaces an older one: the page shows a note.

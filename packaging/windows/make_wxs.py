@@ -26,6 +26,18 @@ def guid(name):
     return "{" + str(uuid.uuid5(NAMESPACE, name)).upper() + "}"
 
 
+def folder_component(ident, name):
+    """A component, in the folder it removes on uninstall (when empty), whose
+    key path is a registry value of that name."""
+    pad = " " * 10
+    return (f'{pad}<Component Id="c_{ident}" Guid="{guid("component " + name)}">\n'
+            f'{pad}  <RemoveFolder Id="r_{ident}" On="uninstall"/>\n'
+            f'{pad}  <RegistryValue Root="HKCU" Key="Software\\Kelvaro" Name={quoteattr(name)}'
+            ' Type="integer" Value="1"\n'
+            f'{pad}                 KeyPath="yes"/>\n'
+            f'{pad}</Component>')
+
+
 def main(out, version, icon, files):
     names = [os.path.basename(f) for f in files]
     components, refs = [], []
@@ -85,20 +97,12 @@ def main(out, version, icon, files):
             </Component>
           </Directory>
           <!-- Removed only when empty: other programs may live there too. -->
-          <Component Id="c_programsdir" Guid="{guid("component programs folder")}">
-            <RemoveFolder Id="r_programsdir" On="uninstall"/>
-            <RegistryValue Root="HKCU" Key="Software\\Kelvaro" Name="programs folder" Type="integer" Value="1"
-                           KeyPath="yes"/>
-          </Component>
+{folder_component("programsdir", "programs folder")}
         </Directory>
       </Directory>
       <Directory Id="ProgramMenuFolder">
         <Directory Id="ProgramMenuDir" Name="Kelvaro">
-          <Component Id="c_menu" Guid="{guid("component start menu")}">
-            <RemoveFolder Id="r_menu" On="uninstall"/>
-            <RegistryValue Root="HKCU" Key="Software\\Kelvaro" Name="start menu" Type="integer" Value="1"
-                           KeyPath="yes"/>
-          </Component>
+{folder_component("menu", "start menu")}
         </Directory>
       </Directory>
     </Directory>

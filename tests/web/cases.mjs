@@ -2,7 +2,7 @@
 // keyboard rules, the field rules, Copy, hints, names and roles, requests.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { DESIGN_CONTROLS, designTabCycle } from './design.mjs';
+import { DESIGN_CLIENT, DESIGN_CONTROLS, designTabCycle } from './design.mjs';
 import { DEADLINE_MS, focusName, goldenRows, openPage, speakJapanese, startServer, textOfCp932, value, waitValue } from './lib.mjs';
 import { chord, clipboardText, putOnClipboard, typeAt } from './user.mjs';
 
@@ -168,6 +168,33 @@ export async function layout(ctx) {
     ]);
   } finally {
     await page.close();
+  }
+}
+
+// A mouse screen larger than the window shows it at its design size in the
+// middle, as the program centres its window where the design's place does not
+// fit, with nothing to scroll.
+export async function centred(ctx) {
+  for (const [width, height] of [[1920, 1080], [2560, 1440]]) {
+    const page = await openPage(ctx.browser, ctx.fileUrl, { viewport: { width, height } });
+    const where = `${width}×${height}`;
+    try {
+      const m = await page.evaluate(() => {
+        const box = Form1.getBoundingClientRect();
+        const root = document.documentElement;
+        return { box: [box.left, box.top, box.width, box.height], screen: [root.clientWidth, root.clientHeight],
+          scroll: [root.scrollWidth, root.scrollHeight] };
+      });
+      const [left, top, w, h] = m.box;
+      assert.deepEqual([w, h], [DESIGN_CLIENT.width, DESIGN_CLIENT.height], `${where}: the window's size`);
+      assert.deepEqual(m.screen, [width, height], `${where}: the screen`);
+      assert.ok(Math.abs(left - (width - w) / 2) <= 1 && Math.abs(top - (height - h) / 2) <= 1,
+        `${where}: the window at ${left}, ${top}, not in the middle (${(width - w) / 2}, ${(height - h) / 2})`);
+      assert.deepEqual(m.scroll, [width, height], `${where}: the page scrolls`);
+      assert.deepEqual(page.errors, []);
+    } finally {
+      await page.close();
+    }
   }
 }
 

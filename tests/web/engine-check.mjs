@@ -8,7 +8,6 @@
 // writes them from the C library's iconv.
 import fs from 'node:fs';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
 import {readGolden} from './golden.mjs';
 
 const [wasmPath, listPath, goldenPath] = process.argv.slice(2);
@@ -16,14 +15,18 @@ if (!goldenPath) {
   console.error('usage: node engine-check.mjs WASM CP932_LIST GOLDEN_TSV');
   process.exit(2);
 }
-const here = path.dirname(fileURLToPath(import.meta.url));
-const loader = fs.readFileSync(path.join(here, '../../web/engine.js'), 'utf8');
-const base64 = fs.readFileSync(wasmPath).toString('base64');
-// The loader's constants, as the build generated them from the module's header (BUILD/web/contract.js).
-// The field table the same way (BUILD/web/fields.js): the limits below are its.
-const contract = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'contract.js'), 'utf8');
+// The loader as the page inlines it, with the module and the constants the
+// build generated from the module's header and the field table
+// (BUILD/web/loader.js); the field table also as BUILD/web/fields.js: the
+// limits below are its.
+const loader = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'loader.js'), 'utf8');
 const fieldTable = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'fields.js'), 'utf8');
-const engine = await new Function('KELVARO_WASM_BASE64', contract + fieldTable + loader + '\nreturn loadKelvaroEngine;')(base64)();
+const [load, inlined] = new Function(loader + '\nreturn [loadKelvaroEngine, KELVARO_WASM_BASE64];')();
+if (inlined !== fs.readFileSync(wasmPath).toString('base64')) {
+  console.log(`FAIL the loader beside ${wasmPath} carries another module`);
+  process.exit(1);
+}
+const engine = await load();
 const FIELDS = new Function(fieldTable + '\nreturn KELVARO_FIELDS;')();
 const limit = Object.fromEntries(FIELDS.fields.map(f => [f.control, f.maxBytes]));
 

@@ -132,7 +132,7 @@ export async function waitValue(page, fn, expected, ...args) {
   try {
     await page.waitForFunction(`(async () => JSON.stringify(await (${fn})(...${JSON.stringify(args)})) === ${JSON.stringify(want)})()`,
       { timeout: DEADLINE_MS, polling: 20 });
-  } catch (error) {
+  } catch {
     const got = await page.evaluate(fn, ...args).catch((e) => `(unreadable: ${e.message})`);
     throw new Error(`expected ${want}, got ${JSON.stringify(got)}`);
   }

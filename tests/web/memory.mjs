@@ -9,10 +9,13 @@
 //   node memory.mjs PAGE [--browser chromium|firefox]...
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import { BROWSERS, DEADLINE_MS, fileUrl } from './lib.mjs';
 
 const pageFile = path.resolve(process.argv[2]);
+// The field table the page was built with (beside it: BUILD/web/fields.json).
+const fieldTable = JSON.parse(fs.readFileSync(path.join(path.dirname(pageFile), 'fields.json'), 'utf8'));
 const browsers = process.argv.slice(3).filter((a, i, all) => all[i - 1] === '--browser');
 
 const cp932 = (text) => [...execFileSync('iconv', ['-f', 'UTF-8', '-t', 'CP932'], { input: text })];
@@ -123,7 +126,7 @@ async function runCase(browser, c) {
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyV');
     await page.keyboard.up('Control');
-    const limit = await page.evaluate(() => KELVARO_FIELDS.fields.find((f) => f.control === 'edtKey1').maxBytes);
+    const limit = fieldTable.fields.find((f) => f.control === 'edtKey1').maxBytes;
     await page.waitForFunction((n) => document.getElementById('edtKey1').value === 'x'.repeat(n),
       { timeout: DEADLINE_MS, polling: 20 }, limit);
     assert.equal(await size(), fresh, 'the module\'s memory grew with the paste');

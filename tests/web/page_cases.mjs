@@ -346,7 +346,7 @@ export async function policy(ctx) {
       document.body.append(form);
       try {
         form.submit();
-      } catch (refused) {
+      } catch {
         // firefox throws where chromium reports only
       }
     }, url);

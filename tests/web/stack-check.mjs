@@ -8,7 +8,6 @@
 //   node stack-check.mjs WASM GOLDEN_TSV
 import fs from 'node:fs';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
 import {readGolden} from './golden.mjs';
 
 const [wasmPath, goldenPath] = process.argv.slice(2);
@@ -16,12 +15,13 @@ if (!goldenPath) {
   console.error('usage: node stack-check.mjs WASM GOLDEN_TSV');
   process.exit(2);
 }
-const here = path.dirname(fileURLToPath(import.meta.url));
-const loader = fs.readFileSync(path.join(here, '../../web/engine.js'), 'utf8');
-const contract = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'contract.js'), 'utf8');
-const fieldTable = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'fields.js'), 'utf8');
-const base64 = fs.readFileSync(wasmPath).toString('base64');
-const C = new Function(contract + '\nreturn KELVARO_CONTRACT;')();
+// The loader as the page inlines it, with the module and its constants (BUILD/web/loader.js).
+const loader = fs.readFileSync(path.join(path.dirname(wasmPath), '..', 'loader.js'), 'utf8');
+const [load, C, inlined] = new Function(loader + '\nreturn [loadKelvaroEngine, KELVARO_CONTRACT, KELVARO_WASM_BASE64];')();
+if (inlined !== fs.readFileSync(wasmPath).toString('base64')) {
+  console.log(`FAIL the loader beside ${wasmPath} carries another module`);
+  process.exit(1);
+}
 const stackBytes = C.kWorkStackBytes, guardBytes = C.kStackGuardBytes;
 
 let failures = 0;
@@ -70,7 +70,7 @@ WebAssembly.Instance = function (module, imports) {
   }
   return {exports: wrapped};
 };
-const engine = await new Function('KELVARO_WASM_BASE64', contract + fieldTable + loader + '\nreturn loadKelvaroEngine;')(base64)();
+const engine = await load();
 
 const ascii = (t) => [...t].map((c) => c.charCodeAt(0));
 for (const row of readGolden(goldenPath)) {

@@ -46,7 +46,8 @@ const RECHECK_MS = process.env.KELVARO_RECHECK_MS !== undefined ? Number(process
 // the build's own assembler from the built module.
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'kelvaro-update-'));
 execFileSync('python3', [path.join(source, 'web/assemble.py'), '--wasm', path.join(web, 'wasm/kelvaro.wasm'),
-  '--fields', path.join(web, 'fields.json'),
+  '--fields', path.join(web, 'fields.json'), '--contract', path.join(web, 'contract.json'),
+  '--timings', path.join(web, 'sign_timings.json'),
   '--page', path.join(source, 'web/page'), '--icons', path.join(source, 'resources'), '--out', path.join(scratch, 'new'),
   '--version', NEW_VERSION]);
 const readSite = (dir) => Object.fromEntries(fs.readdirSync(dir).map((name) => [name, fs.readFileSync(path.join(dir, name))]));

@@ -3,10 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +19,7 @@
 
 #include "Main.h"
 #include "field_text.h"
+#include "json_rows.h"
 #include "kelvaro/image_pwd.h"
 #include "window_sources.h"
 #include "window_test.h"
@@ -84,15 +82,7 @@ static QString XdotoolKeys(const QString& keys) {
 }
 
 // The keyboard table, which the page's test reads too.
-static QJsonArray KeyboardCases() {
-    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/keyboard_cases.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(file.fileName()));
-    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rows")).toArray();
-    if (rows.isEmpty())
-        qFatal("no rows in %s", qPrintable(file.fileName()));
-    return rows;
-}
+static QJsonArray KeyboardCases() { return kelvaro::testing::JsonRows("keyboard_cases.json"); }
 
 // The table's keys in QKeySequence's words: Shift with a digit is the character
 // a US keyboard then types, as Qt reports it ("Alt+Shift+1" arrives as Alt+Shift+!).

@@ -6,6 +6,7 @@ not with Qt's abort; Qt's own options still work.
 
     command_line_test.py <kelvaro>    (inside tests/run-in-x.sh, for the X cases)
 """
+import contextlib
 import os
 import signal
 import subprocess
@@ -539,6 +540,27 @@ class OutsideTextShownSafely(unittest.TestCase):
             os.rmdir(runtime)
 
 
+@contextlib.contextmanager
+def shown_offscreen(env):
+    """Starts the program on Qt's offscreen platform with the environment given
+    and its backing store's log on, and reads its stderr up to that log's first
+    line, which says the window was shown (or to the end, should it never come).
+    Gives the program and the lines read; ends the program after the block."""
+    env = dict(env, QT_LOGGING_RULES="qt.qpa.backingstore.debug=true")
+    program = subprocess.Popen([KELVARO, "-platform", "offscreen"], env=env, stderr=subprocess.PIPE, text=True)
+    try:
+        seen = []
+        for line in program.stderr:
+            seen.append(line)
+            if line.startswith("qt.qpa.backingstore"):
+                break
+        yield program, seen
+    finally:
+        program.send_signal(signal.SIGTERM)
+        program.wait(timeout=DEADLINE_S)
+        program.stderr.close()
+
+
 class WhatQtWrites(unittest.TestCase):
     def test_without_xdg_runtime_dir_as_the_docs_say(self):
         # Qt makes a runtime folder of its own in the temporary directory,
@@ -547,18 +569,9 @@ class WhatQtWrites(unittest.TestCase):
         import stat
         tmp = tempfile.mkdtemp()
         env = {k: v for k, v in NO_DISPLAY.items() if k != "XDG_RUNTIME_DIR"}
-        env.update(TMPDIR=tmp, QT_LOGGING_RULES="qt.qpa.backingstore.debug=true")
-        program = subprocess.Popen([KELVARO, "-platform", "offscreen"], env=env, stderr=subprocess.PIPE, text=True)
-        try:
-            seen = []
-            for line in program.stderr:
-                seen.append(line)
-                if line.startswith("qt.qpa.backingstore"):
-                    break
-        finally:
-            program.send_signal(signal.SIGTERM)
-            program.wait(timeout=DEADLINE_S)
-            program.stderr.close()
+        env.update(TMPDIR=tmp)
+        with shown_offscreen(env) as (_, seen):
+            pass  # the folder is looked at once the program has ended
         folder = os.path.join(tmp, "runtime-" + getpass.getuser())
         try:
             self.assertIn(f"QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '{folder}'\n", seen)
@@ -619,20 +632,9 @@ class QtOptions(unittest.TestCase):
     def test_offscreen_needs_no_display(self):
         # Qt's offscreen platform (for tests and tools) shows the window
         # nowhere; its backing store log line says the window was shown.
-        env = dict(NO_DISPLAY, QT_LOGGING_RULES="qt.qpa.backingstore.debug=true")
-        program = subprocess.Popen([KELVARO, "-platform", "offscreen"], env=env, stderr=subprocess.PIPE, text=True)
-        try:
-            seen = []
-            for line in program.stderr:
-                seen.append(line)
-                if line.startswith("qt.qpa.backingstore"):
-                    break
+        with shown_offscreen(NO_DISPLAY) as (program, seen):
             self.assertTrue(seen and seen[-1].startswith("qt.qpa.backingstore"), "".join(seen))
             self.assertIsNone(program.poll())
-        finally:
-            program.send_signal(signal.SIGTERM)
-            program.wait(timeout=DEADLINE_S)
-            program.stderr.close()
 
 
 if __name__ == "__main__":

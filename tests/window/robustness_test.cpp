@@ -1,10 +1,7 @@
 // Bad input and heavy use: huge pastes, control characters, characters the
 // code page lacks, long runs of Generate, and a clipboard owned by another program.
 #include <QClipboard>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -15,6 +12,7 @@
 
 #include "Main.h"
 #include "field_text.h"
+#include "json_rows.h"
 #include "kelvaro/image_pwd.h"
 #include "refusal_tip.h"
 #include "window_test.h"
@@ -119,15 +117,7 @@ void RobustnessTest::controlAndForeignCharacters() {
 }
 
 // The paste table, which the page's test reads too.
-static QJsonArray PasteCases() {
-    QFile file(QStringLiteral(KELVARO_SOURCE_DIR "/tests/data/paste_cases.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(file.fileName()));
-    const QJsonArray rows = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rows")).toArray();
-    if (rows.isEmpty())
-        qFatal("no rows in %s", qPrintable(file.fileName()));
-    return rows;
-}
+static QJsonArray PasteCases() { return kelvaro::testing::JsonRows("paste_cases.json"); }
 
 void RobustnessTest::pasteMeansTyping_data() {
     QTest::addColumn<QString>("field");

@@ -8,6 +8,9 @@
 
 wait_secs=${KELVARO_WAIT_SECS:-60}
 kelvaro_pid=""
+kelvaro_name=kelvaro.exe
+# The window's, the program's end and the clipboard's waits and reads.
+source "$(dirname "${BASH_SOURCE[0]}")/../x-waits.sh"
 export LC_ALL=C.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
@@ -48,9 +51,7 @@ start_kelvaro() {
   # Wine takes the user interface language from the locale, which must exist.
   "$source_dir/tests/with-locale.sh" "${1:-ja_JP.UTF-8}" wine "$kelvaro_exe" >/dev/null 2>&1 &
   kelvaro_pid=$!
-  window=$(timeout "$wait_secs" xdotool search --sync --onlyvisible --name '^Kelvaro$' | head -n1) || true
-  [ -n "$window" ] || { echo "  no window titled Kelvaro appeared" >&2; return 1; }
-  timeout "$wait_secs" xdotool windowactivate --sync "$window" >/dev/null || { echo "  cannot activate the window" >&2; return 1; }
+  activate_kelvaro_window || return 1
   # Where the pointer rests to show that every earlier input was handled: a
   # field always shown (an I-beam), and a bare spot of the window (the arrow).
   # The two cursors are learnt here, as the window's process gives them.
@@ -81,18 +82,6 @@ settle() {
 
 # Sends keys (xdotool names) and waits until they are handled.
 keys() { xdotool key --clearmodifiers "$@"; settle; }
-
-# Waits for kelvaro to end and puts its exit code in exit_code.
-wait_exit() {
-  local deadline=$((SECONDS + wait_secs))
-  while kill -0 "$kelvaro_pid" 2>/dev/null; do
-    [ "$SECONDS" -lt "$deadline" ] || { echo "  kelvaro.exe did not exit within ${wait_secs} s" >&2; return 1; }
-    sleep 0.05
-  done
-  exit_code=0
-  wait "$kelvaro_pid" || exit_code=$?
-  kelvaro_pid=""
-}
 
 # A probe command that runs beside the test (one at a time): started with
 # the path of a file that ends it, it says "ready" once in place.
@@ -133,9 +122,6 @@ tips_during() {
   "$@" >"$work/during"
   tips_seen=$(end_beside)
 }
-
-# What the X clipboard holds as text.
-clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
 failures=0
 check() {  # check WHAT EXPECTED ACTUAL

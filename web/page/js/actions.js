@@ -1,5 +1,5 @@
 // The buttons: Generate in each mode, Copy, and Quit.
-function actions(ui, engine, fields, startState) {
+export function actions(ui, engine, fields, startState) {
   const { $, edtKey1, edtKey2, edtLen, edtImgPwd, edtRandomPwd, chkUpperCase, chkLowerCase, chkNumber } = ui;
   const { write } = fields;
 

@@ -1,5 +1,7 @@
 // The page's controls, found once, and what the other parts ask about them.
-function findControls() {
+import { PAGE_LAYOUT } from './generated.js';
+
+export function findControls() {
   const $ = (id) => document.getElementById(id);
   const ui = {
     $,

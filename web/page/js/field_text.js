@@ -3,7 +3,7 @@
 // Edit). Each way text comes in (a key, a paste, a drop, an input method)
 // keeps what typing it character by character would keep between what stays
 // around it, and `refused(field, leftOut)` tells when some of it was left out.
-function fieldText(ui, engine, refused) {
+export function fieldText(ui, engine, refused) {
   const { edtKey1, edtKey2, edtLen } = ui;
   const accepted = new Map(); // the last text each limited field was seen to hold within its rules
   const limited = [edtKey1, edtKey2, edtLen];
@@ -22,7 +22,7 @@ function fieldText(ui, engine, refused) {
     let done = false;
     try {
       done = document.activeElement === field && document.execCommand('insertText', false, text);
-    } catch (failure) {
+    } catch {
       done = false;
     }
     if (!done) {

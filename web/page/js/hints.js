@@ -3,12 +3,14 @@
 // any key, button or wheel. A touch screen has no pointer that rests: there a
 // control shows its hint when it is touched. Only "Show hint" shows its own
 // while they are off.
+import { PAGE_LAYOUT } from './generated.js';
+
 // The window's timings (kelvaro/sign_timings.h, given to the page at its build).
 const HINT_WAKE_MS = PAGE_LAYOUT.timings.kHintWakeUpMs;
 const HINT_SHOW_MS = PAGE_LAYOUT.timings.kHintShowMs;
 const HINT_NEXT_MS = PAGE_LAYOUT.timings.kHintNextMs; // while a hint is up, the next control's comes at once
 
-function hintRules(ui, texts) {
+export function hintRules(ui, texts) {
   const { form, hint, chkToolTip } = ui;
   let on = false;
   let pointedAt = null; // the control under the pointer

@@ -3,14 +3,14 @@
 // round the stops, Ctrl+Tab between the modes, the arrows on a tab strip.
 
 // Moves the focus to a stop; an edit field reached so has its text selected.
-function focusStopper(ui) {
+export function focusStopper(ui) {
   return (control) => {
     control.focus();
     if (ui.isEdit(control)) control.select();
   };
 }
 
-function keyboardRules(ui, modes, focusStop) {
+export function keyboardRules(ui, modes, focusStop) {
   const { form, $, isButton, isCheckBox, shown } = ui;
 
   // The letter or digit of a key, for the underlined letters: either case;

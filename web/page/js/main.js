@@ -2,6 +2,18 @@
 // every corrected input comes from the engine; the page only moves texts
 // between the controls and the engine, and keeps the window's keyboard,
 // hint and focus rules.
+import { loadKelvaroEngine } from '../../engine.js';
+import { findControls } from './controls.js';
+import { pageTexts } from './texts.js';
+import { focusStopper, keyboardRules } from './keyboard.js';
+import { hintRules } from './hints.js';
+import { refusalTip } from './refusal_tip.js';
+import { modeSwitch } from './modes.js';
+import { labelTaps } from './label_tap.js';
+import { fieldText } from './field_text.js';
+import { actions } from './actions.js';
+import { fitToScreen } from './screen.js';
+
 function startPage(engine) {
   const ui = findControls();
   const texts = pageTexts();

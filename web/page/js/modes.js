@@ -1,6 +1,6 @@
 // The tabbed controls: which page each shows, switched by a click on a tab,
 // by the arrows on a focused strip, and by Ctrl+Tab.
-function modeSwitch(ui, focusStop) {
+export function modeSwitch(ui, focusStop) {
   const { strips, form } = ui;
 
   function show(index, strip) {

@@ -3,10 +3,12 @@
 // hint" says, and read out by screen readers (an alert). The next key (a
 // modifier alone is none), a tap or click, the wheel, the page losing the
 // focus or a few seconds remove it.
+import { PAGE_LAYOUT } from './generated.js';
+
 const REFUSAL_TIP_MS = PAGE_LAYOUT.timings.kRefusalTipMs; // the window's (kelvaro/sign_timings.h)
 const MODIFIER_KEYS = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'Fn']);
 
-function refusalTip(ui, texts) {
+export function refusalTip(ui, texts) {
   const { form } = ui;
   const tip = ui.$('RefusalTip');
   let timer = 0;

@@ -4,7 +4,9 @@
 // page's own one-column layout (page.css), which ignores the scale.
 // Only a touch screen is measured: a mouse screen keeps the scale of 1 that
 // the style starts with, without laying the page out early to read its width.
-function fitToScreen() {
+import { PAGE_LAYOUT } from './generated.js';
+
+export function fitToScreen() {
   const root = document.documentElement;
   const touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches;
   const scale = touch ? Math.max(1, Math.floor(Math.min(root.clientWidth / PAGE_LAYOUT.clientWidth, window.innerHeight / PAGE_LAYOUT.clientHeight) * 1000) / 1000) : 1;

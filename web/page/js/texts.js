@@ -1,7 +1,9 @@
 // The page's texts in the user's language: Japanese (the window's design)
 // under a Japanese browser language, English otherwise. PAGE_TEXTS is
 // written by the build from the window's design file and catalogue.
-function pageTexts() {
+import { PAGE_TEXTS } from './generated.js';
+
+export function pageTexts() {
   const language = String((navigator.languages && navigator.languages[0]) || navigator.language || '').toLowerCase();
   const japanese = language === 'ja' || language.startsWith('ja-');
   const pick = (pair) => (pair ? pair[japanese ? 0 : 1] : '');

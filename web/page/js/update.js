@@ -5,6 +5,8 @@
 // shows a short note: updated, when it is that build itself, or a new
 // version ready, when it is an older copy (shown offline or from a slow
 // network) and a reload brings the new one.
+import { pageTexts } from './texts.js';
+
 const UPDATE_NOTES = {
   updated: ['Kelvaro を新しい版に更新しました', 'Kelvaro was updated to a new version'],
   ready: ['新しい版があります。再読み込みすると使えます', 'A new version is ready: reload the page to use it'],

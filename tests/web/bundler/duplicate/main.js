@@ -1,0 +1,4 @@
+import { one } from './one.js';
+import { two } from './two.js';
+
+one(two());

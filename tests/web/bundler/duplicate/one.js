@@ -1,0 +1,5 @@
+const LIMIT = 1;
+
+export function one(n) {
+  return n + LIMIT;
+}

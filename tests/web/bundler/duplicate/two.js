@@ -1,0 +1,5 @@
+const LIMIT = 2;
+
+export function two() {
+  return LIMIT;
+}

@@ -1,0 +1,3 @@
+import { shown, kept } from './lib.js';
+
+shown(kept());

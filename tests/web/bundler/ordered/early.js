@@ -1,0 +1,5 @@
+export const EARLY = 1;
+
+export function early(n) {
+  return n;
+}
