@@ -135,9 +135,9 @@ bool IsInputEncoding(std::string_view name) {
 
 }  // namespace
 
-const char* const kUsage = UsageString().c_str();
-const char* const kHelp = HelpString().c_str();
-const char* const kVersion = VersionString().c_str();
+const char* Usage() { return UsageString().c_str(); }
+const char* Help() { return HelpString().c_str(); }
+const char* Version() { return VersionString().c_str(); }
 
 Arguments ParseArguments(int argc, const char* const* argv) {
     if (argc < 2)

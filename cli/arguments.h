@@ -22,8 +22,9 @@ struct Arguments {
 
 Arguments ParseArguments(int argc, const char* const* argv);
 
-extern const char* const kUsage;    // the synopsis, for usage errors
-extern const char* const kHelp;     // the whole --help text
-extern const char* const kVersion;  // the --version text
+// Each made at its first use, not at every start.
+const char* Usage();    // the synopsis, for usage errors
+const char* Help();     // the whole --help text
+const char* Version();  // the --version text
 
 }  // namespace kelvaro::cli

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +85,25 @@ std::string WhyNoConverter() {
 // The conversion from the locale's encoding through iconv; Windows has its
 // own, in field_input_windows.cpp.
 #ifndef _WIN32
-FieldInput::FieldInput() try : codeset_(InputCodeset()), toUtf16_(kUtf16, codeset_.c_str()) {
-} catch (const std::runtime_error&) {
-    throw std::runtime_error(WhyNoConverter());
+FieldInput::FieldInput() : codeset_(InputCodeset()) {
+    // Another encoding's ASCII bytes need not be ASCII characters.
+    if (codeset_ != "UTF-8")
+        Open();
+}
+
+void FieldInput::Open() {
+    try {
+        if (!toUtf16_)
+            toUtf16_.emplace(kUtf16, codeset_.c_str());
+        rules_.Open();
+        open_ = true;
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error(WhyNoConverter());
+    }
+}
+
+bool FieldInput::NeedsConverters(std::string_view text) const {
+    return !open_ && std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
 std::string FieldInput::Quoted(std::string_view text) {
@@ -111,19 +128,28 @@ std::string FieldInput::Quoted(std::string_view text) {
 }
 
 void FieldInput::Scrub() noexcept {
-    toUtf16_.Scrub();
+    if (toUtf16_)
+        toUtf16_->Scrub();
     rules_.Scrub();
 }
 
 std::optional<std::string> FieldInput::ToUnits(std::string_view text, std::u16string& units) {
+    if (!open_) {
+        // UTF-8 text of ASCII alone (NeedsConverters): each byte is its character.
+        for (std::size_t i = 0; i < text.size(); ++i)
+            units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+        units.resize(text.size());
+        return std::nullopt;
+    }
+    Iconv& toUtf16 = *toUtf16_;
     // The converter's buffers hold the text, whatever the outcome.
     const struct Scrubber {
         Iconv& iconv;
         ~Scrubber() { iconv.Scrub(); }
-    } scrubber{toUtf16_};
+    } scrubber{toUtf16};
     std::string_view in = text;
     const std::size_t bytes =
-        text.empty() ? 0 : toUtf16_.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
+        text.empty() ? 0 : toUtf16.ConvertInto(in, reinterpret_cast<char*>(units.data()), units.size() * 2);
     if (!text.empty() && bytes == 0) {
         WipeUnits(units);
         // Again, keeping what converts before the fault, to find where it is.
@@ -137,7 +163,7 @@ std::optional<std::string> FieldInput::ToUnits(std::string_view text, std::u16st
             }
         } partWiper{part};
         in = text;
-        toUtf16_.Convert(in, part);
+        toUtf16.Convert(in, part);
         const std::size_t at = CountCharacters(part);
         return "character " + std::to_string(at + 1) + " is not valid " + ShownText(codeset_) +
                " text (the locale's encoding)";
@@ -155,6 +181,16 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
         return std::nullopt;
     };
 
+#ifndef _WIN32
+    if (NeedsConverters(text)) {
+        try {
+            Open();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+            return std::nullopt;
+        }
+    }
+#endif
     // One UTF-16 unit at most for each byte of the text. Sized once, so
     // that no copy of a keyword is left behind in freed memory.
     std::u16string units(text.size() + 4, u'\0');
@@ -189,13 +225,20 @@ std::optional<std::string> FieldInput::ToFieldBytes(std::string_view text, const
 #ifndef _WIN32
 bool FieldInput::HasInvalidSequence(std::string_view line, std::size_t& checked) {
     std::string_view rest = line.substr(checked);
+    // ASCII in UTF-8 is valid whole characters.
+    if (NeedsConverters(rest))
+        Open();
+    if (!open_) {
+        checked = line.size();
+        return false;
+    }
     // Converted in small pieces into a buffer that is wiped: the line is a keyword.
     char units[64];
     Iconv::Piece piece;
     do {
         char* out = units;
         std::size_t size = sizeof units;
-        piece = toUtf16_.ConvertPiece(rest, out, size);
+        piece = toUtf16_->ConvertPiece(rest, out, size);
     } while (piece == Iconv::Piece::kFull);
     kelvaro::WipeBytes(units, sizeof units);
     checked = line.size() - rest.size();

@@ -41,7 +41,12 @@ public:
     // Reads the locale's character encoding (LC_CTYPE, set with setlocale
     // before). The C locale's ASCII counts as UTF-8, of which it is a part,
     // so that UTF-8 piped in under the C locale still reads. Throws when the
-    // C library cannot convert from that encoding.
+    // C library cannot convert from that encoding or to code page 932. In
+    // UTF-8 the two converters are opened only for the first text with a
+    // byte that is not ASCII (ASCII's bytes are its characters, and its own
+    // codes in code page 932, so the bytes are the same either way): then
+    // ToFieldBytes refuses the text, and HasInvalidSequence throws, when
+    // the C library lacks one.
     FieldInput();
 #endif
 
@@ -58,6 +63,7 @@ public:
     // the line can make it a field's text (a sequence cut short at its end
     // may still be finished). `checked` is how much of `line` is known to be
     // valid whole characters: 0 for a new line, then left to this function.
+    // Throws when it needs a converter the C library lacks (see FieldInput()).
     bool HasInvalidSequence(std::string_view line, std::size_t& checked);
 
     // Overwrites what the converters keep of the texts read (the C library's
@@ -78,10 +84,19 @@ private:
 #ifdef _WIN32
     Encoding pipe_;
     Encoding current_ = Encoding::kUtf8;
-#else
-    Iconv toUtf16_;
-#endif
     FieldRules rules_;
+#else
+    // Opens both converters if they are not yet open, or throws saying
+    // which one the C library lacks.
+    void Open();
+    // Whether `text` needs the converters: until they are open, a text
+    // with a byte that is not ASCII does.
+    bool NeedsConverters(std::string_view text) const;
+
+    bool open_ = false;  // both converters
+    std::optional<Iconv> toUtf16_;
+    FieldRules rules_{Utf16Cp932Encoder::OpenLater{}};
+#endif
 };
 
 // Both keywords as their fields' bytes, Keyword1 first; false with `error`

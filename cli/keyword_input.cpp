@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "kelvaro/wipe.h"
+#include "piped_line.h"
 #include "write_all.h"
 
 namespace kelvaro::cli {
 namespace {
-
-enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kSignal, kContinued, kCut, kCrAlone };
 
 // Takes the bytes of one line into `line`; a CR right before the LF belongs
 // to the line end. Past the line's capacity the rest of the line is read
@@ -47,22 +46,9 @@ private:
     bool tooLong_ = false;
 };
 
-// Reads one line of a pipe or file, one byte at a time so that nothing after
-// it is consumed, and stops at the first byte that settles the answer: past
-// the line's capacity (kTooLong), a NUL or a sequence the locale's encoding
-// does not have (kCut: the line as read, which the field refuses), or a CR
-// that no LF follows (kCrAlone). Nothing is left for anyone else to read
-// here, so the rest of such a line is not read.
-LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readError) {
-    line.Wipe();
-    std::size_t checked = 0;
-    bool afterCr = false;
-    // The byte read is the keyword's too.
-    char c = 0;
-    const struct Wiper {
-        char& byte;
-        ~Wiper() { kelvaro::WipeBytes(&byte, sizeof byte); }
-    } wiper{c};
+// One byte of a pipe or file for ReadPipedLine; a non-blocking input is
+// waited on.
+int ReadByte(int fd, char& c, int& error) {
     for (;;) {
         const ssize_t n = read(fd, &c, 1);
         if (n < 0 && errno == EINTR)
@@ -71,29 +57,16 @@ LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readErro
             // A non-blocking input: wait for the writer.
             pollfd ready{fd, POLLIN, 0};
             if (poll(&ready, 1, -1) < 0 && errno != EINTR) {
-                readError = errno;
-                return LineEnd::kError;
+                error = errno;
+                return -1;
             }
             continue;
         }
         if (n < 0) {
-            readError = errno;
-            return LineEnd::kError;
+            error = errno;
+            return -1;
         }
-        if (n == 0)
-            return afterCr ? LineEnd::kCrAlone : LineEnd::kEndOfInput;
-        if (c == '\n') {
-            if (afterCr)
-                line.DropLast();
-            return LineEnd::kLine;
-        }
-        if (afterCr)
-            return LineEnd::kCrAlone;
-        if (!line.Append(c))
-            return LineEnd::kTooLong;
-        afterCr = c == '\r';
-        if (c == '\0' || input.HasInvalidSequence(line.view(), checked))
-            return LineEnd::kCut;
+        return static_cast<int>(n);
     }
 }
 
@@ -316,6 +289,10 @@ struct Prompted {
 class Session {
 public:
     Session(int tty, Signals& signals) : tty_(tty), signals_(signals) {}
+    // An exception (no memory) never leaves the terminal in the reading mode.
+    ~Session() { Leave(); }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     // Puts the terminal into the reading mode. kSignal when a signal came
     // first (a background job's SIGTTOU among them); kError with `error`
@@ -556,7 +533,7 @@ ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string&
     const Field* fields[] = {&kKeyword1, &kKeyword2};
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         int readError = 0;
-        const LineEnd end = ReadInputLine(fd, *lines[i].line, input, readError);
+        const LineEnd end = ReadPipedLine(fd, ReadByte, *lines[i].line, input, readError);
         if (end == LineEnd::kLine && !(i == 0 && Refused(&input, keywords.keyword1, kKeyword1, error)))
             continue;
         if (end == LineEnd::kLine) {

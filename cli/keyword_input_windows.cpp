@@ -2,7 +2,8 @@
 // pipe or a file, byte for byte as on Linux; or, at a console, both keywords
 // typed with echo off and read as UTF-16 (ReadConsoleW), whatever the
 // console's code page, the console's mode put back on every way out: Enter,
-// the end of input (Ctrl+Z), Ctrl+C, Ctrl+Break, the console closed, a fault.
+// the end of input (Ctrl+Z), Ctrl+C, Ctrl+Break, the console closed, a fault,
+// a Keyword1 the field refuses (which ends the reading before Keyword2).
 #include <io.h>
 #include <windows.h>
 
@@ -13,46 +14,19 @@
 
 #include "kelvaro/wipe.h"
 #include "keyword_input.h"
+#include "piped_line.h"
 
 namespace kelvaro::cli {
 namespace {
 
-enum class LineEnd { kLine, kEndOfInput, kTooLong, kError, kCut, kCrAlone };
-
 std::string WindowsError(DWORD code) { return "Windows error " + std::to_string(code); }
 
-// As on Linux (keyword_input.cpp): one byte at a time, so that nothing after
-// the line is consumed, stopping at the first byte that settles the answer.
-LineEnd ReadInputLine(int fd, SecretLine& line, FieldInput& input, int& readError) {
-    line.Wipe();
-    std::size_t checked = 0;
-    bool afterCr = false;
-    char c = 0;
-    const struct Wiper {
-        char& byte;
-        ~Wiper() { kelvaro::WipeBytes(&byte, sizeof byte); }
-    } wiper{c};
-    for (;;) {
-        const int n = _read(fd, &c, 1);
-        if (n < 0) {
-            readError = errno;
-            return LineEnd::kError;
-        }
-        if (n == 0)
-            return afterCr ? LineEnd::kCrAlone : LineEnd::kEndOfInput;
-        if (c == '\n') {
-            if (afterCr)
-                line.DropLast();
-            return LineEnd::kLine;
-        }
-        if (afterCr)
-            return LineEnd::kCrAlone;
-        if (!line.Append(c))
-            return LineEnd::kTooLong;
-        afterCr = c == '\r';
-        if (c == '\0' || input.HasInvalidSequence(line.view(), checked))
-            return LineEnd::kCut;
-    }
+// One byte of a pipe or file for ReadPipedLine, as on Linux (keyword_input.cpp).
+int ReadByte(int fd, char& c, int& error) {
+    const int n = _read(fd, &c, 1);
+    if (n < 0)
+        error = errno;
+    return n < 0 ? -1 : n;
 }
 
 std::string Failure(LineEnd end, const char* name, const std::string& readError, bool console) {
@@ -219,7 +193,17 @@ LineEnd ReadConsoleLine(HANDLE in, SecretLine& line, std::string& readError) {
     return end;
 }
 
-ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
+// Whether the field refuses Keyword1, with `error` saying why: it is checked
+// before Keyword2 is read, so that a refused one ends the reading there.
+bool Keyword1Refused(FieldInput& input, const SecretLine& line, std::string& error) {
+    std::optional<std::string> bytes = input.ToFieldBytes(line.view(), kKeyword1, error);
+    if (!bytes)
+        return true;
+    Wipe(*bytes);
+    return false;
+}
+
+ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, FieldInput& input, std::string& error) {
     struct Prompted {
         const char* name;
         const wchar_t* prompt;
@@ -274,6 +258,14 @@ ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
         Write(out, L"\r\n");
         if (end != LineEnd::kLine)
             break;
+        if (next == 0 && Keyword1Refused(input, keywords.keyword1, error)) {
+            // As at a Linux terminal: the line was read to its end, and
+            // Keyword2 is not asked for.
+            restore();
+            keywords.keyword1.Wipe();
+            input.Scrub();
+            return ReadStatus::kFailed;
+        }
     }
     restore();
     if (end == LineEnd::kLine)
@@ -282,16 +274,6 @@ ReadStatus ReadFromConsole(HANDLE in, Keywords& keywords, std::string& error) {
     keywords.keyword2.Wipe();
     error = Failure(end, prompts[next].name, readError, true);
     return ReadStatus::kFailed;
-}
-
-// Whether the field refuses Keyword1, with `error` saying why: it is checked
-// before Keyword2 is read, so that a refused one ends the reading there.
-bool Keyword1Refused(FieldInput& input, const SecretLine& line, std::string& error) {
-    std::optional<std::string> bytes = input.ToFieldBytes(line.view(), kKeyword1, error);
-    if (!bytes)
-        return true;
-    Wipe(*bytes);
-    return false;
 }
 
 }  // namespace
@@ -306,7 +288,7 @@ ReadStatus ReadLines(int fd, Keywords& keywords, FieldInput& input, std::string&
     const Field* fields[] = {&kKeyword1, &kKeyword2};
     for (std::size_t i = 0; i < std::size(lines); ++i) {
         int readError = 0;
-        const LineEnd end = ReadInputLine(fd, *lines[i], input, readError);
+        const LineEnd end = ReadPipedLine(fd, ReadByte, *lines[i], input, readError);
         if (end == LineEnd::kLine && !(i == 0 && Keyword1Refused(input, keywords.keyword1, error)))
             continue;
         if (end == LineEnd::kLine) {
@@ -335,7 +317,7 @@ ReadStatus ReadKeywords(Keywords& keywords, FieldInput& input, std::string& erro
     }
     // Typed at the console: UTF-16 made UTF-8 here.
     input.UseUtf8();
-    return ReadFromConsole(in, keywords, error);
+    return ReadFromConsole(in, keywords, input, error);
 }
 
 }  // namespace kelvaro::cli

@@ -26,10 +26,10 @@ int main(int argc, char** argv) {
     try {
         switch (arguments.action) {
             case Arguments::Action::kHelp:
-                std::fputs(kelvaro::cli::kHelp, stdout);
+                std::fputs(kelvaro::cli::Help(), stdout);
                 return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
             case Arguments::Action::kVersion:
-                std::fputs(kelvaro::cli::kVersion, stdout);
+                std::fputs(kelvaro::cli::Version(), stdout);
                 return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
             case Arguments::Action::kImage:
                 return kelvaro::cli::RunImage(arguments);
@@ -41,6 +41,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "kelvaro-cli: %s\n%sTry 'kelvaro-cli --help' for more information.\n",
-                 arguments.usageError.c_str(), kelvaro::cli::kUsage);
+                 arguments.usageError.c_str(), kelvaro::cli::Usage());
     return 2;
 }

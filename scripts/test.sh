@@ -74,7 +74,7 @@ stage "Fuzzing the engine, the code page conversion, the field rules and kelvaro
 stage "Every test but the package's, the hardening's, the page's and kelvaro-cli's memory scan with the sanitizers, the window's X tests only here" \
   suite asan -- -LE '^(package|hardening|web|memory-scan)$' -- -L '^window-x$' -L '^memory-scan$'
 stage "Every test but the window's X tests in the Release build users get (the web page built in it), with its package, hardening, web page checks and memory scans" \
-  suite release -DKELVARO_PACKAGE_TESTS=ON -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
+  suite release -DKELVARO_PACKAGE_TESTS=ON -DKELVARO_BUILD_WINDOW_X_TESTS=OFF -- -LE '^window-x$' -- -L '^window-x$' -L '^memory-scan$'
 stage "The default build for arm64, its engine and kelvaro-cli run under qemu-user" bash scripts/cross-arm64.sh
 # The programs that share the build's Wine prefix first, then the window's
 # tests, each in a prefix and X server of its own: after the window's tests,

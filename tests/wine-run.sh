@@ -24,7 +24,17 @@ if [ ! -e "$prefix/.made" ]; then
 fi
 [ $# -eq 0 ] && exit 0
 # A server kept for 10 s after its last program, rather than one started for
-# each program (a program then starts in a tenth of the time): a no-op when
-# one is running already.
-wineserver -p10 >/dev/null 2>&1 || true
+# each program (a program then starts in a tenth of the time); it exits 0
+# only when it started one. A new server's first program starts Wine's
+# services, which keep that program's standard error for their whole life:
+# a caller reading it to its end would wait seconds for them to exit, at
+# every program that found no server. So a first program with nothing of the
+# caller's starts them, while others wait for it on the lock (which the
+# server and services must not inherit: they would hold it for their life).
+exec 8>"$prefix.server.lock"
+flock 8
+if wineserver -p10 >/dev/null 2>&1 8>&-; then
+  wine cmd.exe /c exit </dev/null >/dev/null 2>&1 8>&- || true
+fi
+exec 8>&-
 exec wine "$@"

@@ -214,13 +214,17 @@ void Form::Create(HINSTANCE instance, int show) {
         throw std::runtime_error("The window cannot be created");
     SetWindowLongPtrW(hwnd_, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
     face_ = GetSysColorBrush(COLOR_BTNFACE);
-    hints_ = new Hints(hwnd_, font_);
-    refusal_ = new RefusalTip(hwnd_, font_, english_);
     CreateControls(instance);
     // The accelerators' underlines are drawn from the start.
     SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL | UISF_HIDEFOCUS), 0);
     ShowWindow(hwnd_, show);
     UpdateWindow(hwnd_);
+    // The tool tips after the first frame, before the first key or pointer
+    // move can call for one: each is a window of its own, slow to make (under
+    // Wine about 10 ms of a 200 ms start).
+    hints_ = new Hints(hwnd_, font_);
+    refusal_ = new RefusalTip(hwnd_, font_, english_);
+    AddHints();
     Focus(front::IndexOf("PageControl1"));
 }
 
@@ -235,6 +239,9 @@ int Form::IndexOfWindow(HWND window) const {
 }
 
 void Form::CreateControls(HINSTANCE instance) {
+    // One device context measures every caption: one for each control costs more than the measuring.
+    HDC measure = CreateCompatibleDC(nullptr);
+    const HGDIOBJ measureFont = measure ? GetCurrentObject(measure, OBJ_FONT) : nullptr;
     for (int i = 0; i < kControlCount; ++i) {
         const layout::Control& c = At(i);
         if (c.kind == Kind::Form) {
@@ -324,12 +331,11 @@ void Form::CreateControls(HINSTANCE instance) {
                        *this);
         if (c.kind == Kind::Label || c.kind == Kind::CheckBox) {
             // Grown where the face sets the caption wider than the design's, so that none is cut off.
-            HDC dc = GetDC(control);
-            HGDIOBJ old = SelectObject(dc, font);
             RECT need{0, 0, 0, 0};
-            DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
-            SelectObject(dc, old);
-            ReleaseDC(control, dc);
+            if (measure) {
+                SelectObject(measure, font);
+                DrawTextW(measure, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
+            }
             int needed = need.right;
             if (c.kind == Kind::CheckBox)
                 needed += GetSystemMetrics(SM_CXMENUCHECK) + Scale(4);
@@ -337,7 +343,14 @@ void Form::CreateControls(HINSTANCE instance) {
                 SetWindowPos(control, nullptr, 0, 0, needed, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    // Hints: a control's own, else its nearest enclosing control's.
+    if (measure) {
+        SelectObject(measure, measureFont);
+        DeleteDC(measure);
+    }
+}
+
+void Form::AddHints() {
+    // A control's own, else its nearest enclosing control's.
     const int always = front::IndexOf("chkToolTip");
     for (int i = 0; i < kControlCount; ++i) {
         const int owner = front::HintOwner(i, english_);
@@ -511,7 +524,10 @@ bool Form::HandleChar(const MSG& msg, bool alt) {
     return true;
 }
 
-void Form::Refused(HWND field, const Kept& kept, std::size_t maxBytes) { refusal_->Show(field, kept, maxBytes); }
+void Form::Refused(HWND field, const Kept& kept, std::size_t maxBytes) {
+    if (refusal_)  // made once the window is shown
+        refusal_->Show(field, kept, maxBytes);
+}
 
 void Form::Command(int index, int code) {
     if (index < 0 || index >= kControlCount)
@@ -550,14 +566,16 @@ LRESULT Form::Proc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == WA_INACTIVE) {
                 if (HWND focus = GetFocus(); focus && IsChild(hwnd_, focus))
                     lastFocus_ = focus;
-                refusal_->Hide();
+                if (refusal_)
+                    refusal_->Hide();
             } else if (!HIWORD(wParam)) {
                 // Back with the focus on the control that had it.
                 SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : Named("PageControl1"));
             }
             return 0;
         case WM_APP_REFUSAL_EXPIRED:
-            refusal_->Hide();
+            if (refusal_)
+                refusal_->Hide();
             return 0;
         case WM_CLOSE:
             DestroyWindow(hwnd_);

@@ -64,6 +64,7 @@ private:
     void Command(int index, int code);
     void Notify(const NMHDR& header);
     void CreateControls(HINSTANCE instance);
+    void AddHints();
     void CreateFonts();
     PwdSettings readSettings(const std::string& lengthText) const;
     void writeDigitsSwitch(bool digits);

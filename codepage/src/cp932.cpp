@@ -29,15 +29,27 @@ struct Utf8Cp932Encoder::State {
 };
 
 Utf16Cp932Encoder::Utf16Cp932Encoder() : state_(std::make_unique<State>()) {}
+Utf16Cp932Encoder::Utf16Cp932Encoder(OpenLater) {}
 Utf16Cp932Encoder::~Utf16Cp932Encoder() = default;
 
-void Utf16Cp932Encoder::Scrub() noexcept { state_->iconv.Scrub(); }
+void Utf16Cp932Encoder::Open() {
+    if (!state_)
+        state_ = std::make_unique<State>();
+}
+
+bool Utf16Cp932Encoder::IsOpen() const { return state_ != nullptr; }
+
+void Utf16Cp932Encoder::Scrub() noexcept {
+    if (state_)
+        state_->iconv.Scrub();
+}
 
 std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
     // Code page 932 has nothing outside the BMP; a surrogate, paired or not,
     // never has a code.
     if (std::any_of(text.begin(), text.end(), IsSurrogate))
         return std::nullopt;
+    Open();
     std::string_view in(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
     std::string out;
     if (state_->iconv.Convert(in, out) != Iconv::Result::kDone)
@@ -48,6 +60,7 @@ std::optional<std::string> Utf16Cp932Encoder::Encode(std::u16string_view text) {
 std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
     if (IsSurrogate(c))
         return 0;
+    Open();
     std::string_view in(reinterpret_cast<const char*>(&c), sizeof c);
     // Room for the longest code, so that Convert never allocates per key.
     char buffer[8];
@@ -65,6 +78,9 @@ std::size_t Utf16Cp932Encoder::EncodeChar(char16_t c, char out[2]) {
 }
 
 std::size_t Utf16Cp932Encoder::EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept {
+    // Opened before by whoever can take its failure; here a failure ends
+    // the program rather than give a wrong code.
+    Open();
     const std::size_t units =
         static_cast<std::size_t>(std::find_if(text.begin(), text.end(), IsSurrogate) - text.begin());
     std::string_view in(reinterpret_cast<const char*>(text.data()), units * sizeof(char16_t));

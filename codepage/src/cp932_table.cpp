@@ -87,7 +87,12 @@ const Lookup& Table() {
 struct Utf16Cp932Encoder::State {};
 
 Utf16Cp932Encoder::Utf16Cp932Encoder() { Table(); }
+// The table is built at its first use anyway.
+Utf16Cp932Encoder::Utf16Cp932Encoder(OpenLater) {}
 Utf16Cp932Encoder::~Utf16Cp932Encoder() = default;
+
+void Utf16Cp932Encoder::Open() { Table(); }
+bool Utf16Cp932Encoder::IsOpen() const { return true; }
 
 // The table keeps nothing of the texts it encodes.
 void Utf16Cp932Encoder::Scrub() noexcept {}

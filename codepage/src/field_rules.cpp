@@ -60,6 +60,7 @@ Fit TakeInto(Utf16Cp932Encoder& encoder, std::u16string_view text, std::size_t b
             std::size_t size;
             ~Wiper() { kelvaro::WipeBytes(bytes, size); }
         } wiper{codes, std::min(sizeof codes, units * 2)};
+        encoder.Open();  // here, where its failure can be thrown
         const std::size_t written = encoder.EncodeRun(run, codes, sizeof codes);
         if (written == 0) {
             // A surrogate (a character outside the BMP, or a lone half)

@@ -443,14 +443,38 @@ class CommandLineTest(unittest.TestCase):
     def test_a_missing_converter_is_named(self):
         # A converter folder searched first whose code page 932 module is
         # missing: the C library then has no CP932, while UTF-8 still converts.
+        # The first text with a character other than ASCII (the length, then
+        # Keyword1, then Keyword2) is refused, naming what is missing.
         with tempfile.TemporaryDirectory() as gconv:
             with open(os.path.join(gconv, "gconv-modules"), "w") as f:
                 f.write("module CP932// INTERNAL MISSING 1\nmodule INTERNAL CP932// MISSING 1\n")
-            result = run(["image"], b"abc\n1\n", dict(UTF8, GCONV_PATH=gconv))
-        stderr = result.stderr.decode()
-        self.assertEqual((result.returncode, result.stdout), (1, b""), stderr)
-        self.assertEqual(stderr, f"kelvaro-cli: the C library cannot convert to code page 932 (CP932), the code of "
-                                 f"the fields' texts (GCONV_PATH '{gconv}' is searched for converters first)\n")
+            missing = dict(UTF8, GCONV_PATH=gconv)
+            message = (f"kelvaro-cli: the C library cannot convert to code page 932 (CP932), the code of the fields' "
+                       f"texts (GCONV_PATH '{gconv}' is searched for converters first)\n")
+            for args, stdin in [(["image"], "パスワード\n777\n"), (["image"], "abc\n１２\n"),
+                                (["image"], "abc\u00e9\n1\n"), (["image", "--length", "１２"], "abc\n1\n")]:
+                with self.subTest(args=args, stdin=stdin):
+                    result = run(args, stdin.encode(), missing)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr.decode()), (1, b"", message))
+            # ASCII is its own code in code page 932, so texts of ASCII alone
+            # need no converter: every such golden row gives, without CP932,
+            # what it gives with it (the golden test checks that against the file).
+            same = 0
+            for number, row in golden_rows():
+                texts = [row["keyword1"], row["keyword2"].encode(), row["length"].encode()]
+                if any(byte >= 0x80 for text in texts for byte in text):
+                    continue
+                with self.subTest(line=number, description=row["description"]):
+                    args = ["image", "--length", row["length"]]
+                    args += [] if row["upper"] else ["--no-upper"]
+                    args += [] if row["lower"] else ["--no-lower"]
+                    args += [] if row["digits"] else ["--no-digits"]
+                    stdin = row["keyword1"] + b"\n" + row["keyword2"].encode() + b"\n"
+                    without, usual = run(args, stdin, missing), run(args, stdin, UTF8)
+                    self.assertEqual((without.returncode, without.stdout, without.stderr),
+                                     (usual.returncode, usual.stdout, usual.stderr))
+                    same += 1
+            self.assertGreater(same, 40)
 
     def test_double_dash_ends_the_options(self):
         for args in (["image", "--"], ["image", "--no-digits", "--"], ["image", "--length", "--"]):

@@ -355,6 +355,31 @@ class JobControlTest(unittest.TestCase):
                 self.assertNotIn(b"Keyword1: ", s.screen[since:])
                 self.assertEqual(s.stty(), self.before)
 
+    def test_terminal_that_keeps_a_setting(self):
+        # A terminal that takes the reading mode but silently keeps a setting
+        # that would change the keyword typed: refused, naming the setting,
+        # before any prompt, and the terminal put back as it was.
+        for keep, stty, named in [("iuclc", "iuclc", "iuclc"), ("extproc", "extproc", "extproc"),
+                                  ("erase", "erase a", "erase"), ("iutf8", "-iutf8", "-iutf8")]:
+            with self.subTest(keep=keep):
+                self.fresh_shell()
+                s = self.shell
+                log = os.path.join(self.folder.name, f"calls-{keep}")
+                since = s.command(f'saved=$(stty -g); stty {stty}; before=$(stty -g); '
+                                  f'KELVARO_TEST_KEEP={keep} KELVARO_TEST_LOG={log} LD_PRELOAD="$SHIM" "$CLI" image; '
+                                  f'echo "status $?"; [ "$(stty -g)" = "$before" ] && echo "same mode $((40+2))"; '
+                                  f'stty "$saved"')
+                s.wait_for(re.escape("kelvaro-cli: the terminal's settings would change the keyword typed and cannot "
+                                     f"be set for the reading ({named}): no keyword is read"), since)
+                end = s.wait_for(r"status 1\r?\n", since)
+                # The shell's own mode back before anything more is typed.
+                s.wait_for(re.escape(PROMPT), s.wait_for(r"same mode 42\r?\n", end))
+                self.assertNotIn(b"Keyword1: ", s.screen[since:])
+                # The shim was in the program: it set the mode and put it back.
+                with open(log) as f:
+                    self.assertEqual(f.read().count("tcsetattr"), 2)
+                self.assertEqual(s.stty(), self.before)
+
 
 if __name__ == "__main__":
     CLI, SHIM = sys.argv[1], sys.argv[2]

@@ -253,6 +253,30 @@ TEST_F(MemoryTest, ConvertingLeavesNoCopy) {
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
+// Keywords of ASCII alone, which a UTF-8 locale's input turns into the
+// fields' bytes without opening a converter: no copy either.
+TEST_F(MemoryTest, ConvertingAsciiLeavesNoCopy) {
+    FieldInput input;
+    OwnStack stack;
+    stack.Run([&input] {
+        std::string keyword1;
+        std::string keyword2;
+        Unmask(kKeyword2Ascii, keyword1);
+        Unmask(kKeyword2Ascii, keyword2);
+        std::string error;
+        {
+            SecretString bytes1;
+            SecretString bytes2;
+            EXPECT_TRUE(KeywordsToFieldBytes(input, keyword1, keyword2, bytes1, bytes2, error)) << error;
+            EXPECT_EQ(bytes1.view().size(), 8u);
+        }
+        WipeString(keyword1);
+        WipeString(keyword2);
+    });
+    const std::vector<std::string> found = FindInMemory(kForms);
+    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 // The field rules alone, on Keyword1 as UTF-16: its code page 932 bytes go
 // through a buffer on the stack and a string that is handed over.
 TEST_F(MemoryTest, FieldRulesLeaveNoCopy) {

@@ -12,6 +12,7 @@ import select
 import signal
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -29,7 +30,7 @@ class Session:
     fresh pseudo-terminal; standard output is a pipe, standard input and
     standard error are the terminal."""
 
-    def __init__(self, args=("image",), mode=None):
+    def __init__(self, args=("image",), mode=None, env=None):
         self.master, self.slave = os.openpty()
         if mode:  # the terminal's settings before the program starts, as a user's stty leaves them
             attributes = termios.tcgetattr(self.slave)
@@ -46,7 +47,7 @@ class Session:
                 os.dup2(self.slave, 0)
                 os.dup2(out_write, 1)
                 os.dup2(self.slave, 2)
-                os.execve(CLI, [CLI, *args], {**os.environ, "LC_ALL": "C.UTF-8"})
+                os.execve(CLI, [CLI, *args], {**os.environ, "LC_ALL": "C.UTF-8", **(env or {})})
             finally:
                 os._exit(127)
         os.close(out_write)
@@ -111,8 +112,8 @@ class TerminalTest(unittest.TestCase):
         if self.session:
             self.session.close()
 
-    def start(self, args=("image",), mode=None):
-        self.session = Session(args, mode)
+    def start(self, args=("image",), mode=None, env=None):
+        self.session = Session(args, mode, env)
         return self.session
 
     def assert_terminal_restored(self, s):
@@ -245,11 +246,20 @@ class TerminalTest(unittest.TestCase):
                 self.session = None
 
     def test_refused_keyword1_ends_before_keyword2(self):
-        for name, typed, message in (
-                ("a character code page 932 lacks", "Zq7\u00e9", b"Keyword1: character 4 has no code in code page 932"),
-                ("33 bytes", "Zq7" + "a" * 30, b"Keyword1 is too long: character 33 passes its limit of 32 bytes")):
+        # A converter folder searched first that hides code page 932: the
+        # converter is opened for the first character that is not ASCII.
+        gconv = tempfile.TemporaryDirectory()
+        self.addCleanup(gconv.cleanup)
+        with open(os.path.join(gconv.name, "gconv-modules"), "w") as f:
+            f.write("module CP932// INTERNAL MISSING 1\nmodule INTERNAL CP932// MISSING 1\n")
+        for name, typed, message, env in (
+                ("a character code page 932 lacks", "Zq7\u00e9", b"Keyword1: character 4 has no code in code page 932",
+                 None),
+                ("33 bytes", "Zq7" + "a" * 30, b"Keyword1 is too long: character 33 passes its limit of 32 bytes", None),
+                ("no code page 932 in the C library", "Zq7" + KEYWORD1,
+                 b"the C library cannot convert to code page 932 (CP932)", {"GCONV_PATH": gconv.name})):
             with self.subTest(name):
-                s = self.start()
+                s = self.start(env=env)
                 s.wait_screen("Keyword1: ")
                 s.type(typed + "\r")
                 out = s.wait_exit()

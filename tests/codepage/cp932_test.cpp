@@ -118,6 +118,25 @@ TEST(Cp932Encoder, KeepsNoStateBetweenTexts) {
     EXPECT_EQ(Hex({code, 2}), "82a2");
 }
 
+TEST(Cp932Encoder, OpenedLaterOpensOnlyWhenAsked) {
+    // Scrubbing opens nothing; each encoding opens the converter first.
+    Utf16Cp932Encoder later{Utf16Cp932Encoder::OpenLater{}};
+    later.Scrub();
+    EXPECT_FALSE(later.IsOpen());
+    char code[2];
+    ASSERT_EQ(later.EncodeChar(u'い', code), 2u);
+    EXPECT_TRUE(later.IsOpen());
+    EXPECT_EQ(Hex({code, 2}), "82a2");
+    Utf16Cp932Encoder run{Utf16Cp932Encoder::OpenLater{}};
+    run.Open();
+    std::u16string_view text = u"あい";
+    char out[4];
+    EXPECT_EQ(run.EncodeRun(text, out, sizeof out), 4u);
+    EXPECT_EQ(Hex({out, 4}), "82a082a2");
+    Utf16Cp932Encoder whole{Utf16Cp932Encoder::OpenLater{}};
+    EXPECT_EQ(Hex(*whole.Encode(u"aあ")), "6182a0");
+}
+
 TEST(Cp932Encoder, LongTextsPastAnyFirstGuessAtTheirSize) {
     std::u16string text;
     for (int i = 0; i < 5000; ++i)

@@ -72,14 +72,19 @@ TEST(FieldRulesTake, StopsAtTheFirstCharacterTheFieldRefuses) {
         {"no limit still refuses e acute", u"xéy", kRandomPwdMaxBytes, 1, 1, Refusal::kNoCode},
     };
     FieldRules rules;
-    for (const TakeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Fit fit = rules.Take(c.text, c.budget);
-        EXPECT_EQ(fit.units, c.units);
-        EXPECT_EQ(fit.bytes, c.bytes);
-        EXPECT_EQ(fit.stop, c.stop);
-        // Nothing taken is a pair, so characters and units count alike.
-        EXPECT_EQ(fit.character, c.units);
+    // Rules whose code page opens at the first character that is not ASCII
+    // take the same, each case from a fresh start.
+    for (bool later : {false, true}) {
+        for (const TakeCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (later ? ", opened later" : ""));
+            FieldRules fresh{Utf16Cp932Encoder::OpenLater{}};
+            const Fit fit = later ? fresh.Take(c.text, c.budget) : rules.Take(c.text, c.budget);
+            EXPECT_EQ(fit.units, c.units);
+            EXPECT_EQ(fit.bytes, c.bytes);
+            EXPECT_EQ(fit.stop, c.stop);
+            // Nothing taken is a pair, so characters and units count alike.
+            EXPECT_EQ(fit.character, c.units);
+        }
     }
 }
 

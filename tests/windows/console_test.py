@@ -3,7 +3,7 @@
 at a keyboard. The keywords are typed and never shown, the password is
 right (whatever the console's code page), and the console's input mode is
 as it was after every way out: Enter, Ctrl+C, the end of input (Ctrl+Z,
-Enter). Ctrl+Break takes Ctrl+C's path in kelvaro-cli, but Wine delivers no
+Enter), a refused Keyword1 (which ends it before Keyword2 is asked for). Ctrl+Break takes Ctrl+C's path in kelvaro-cli, but Wine delivers no
 Ctrl+Break (a terminal has no such key, and GenerateConsoleCtrlEvent does not
 reach the program), so it is not tested here. console_probe.exe runs kelvaro-cli.exe on the pane's
 console and reports the mode it finds afterwards, and the exit status.
@@ -131,6 +131,29 @@ class ConsoleTest(unittest.TestCase):
                 self.assertNotIn(PASSWORD, shown)
                 pane.close()
                 self.pane = None
+
+    def test_refused_keyword1_ends_before_keyword2(self):
+        # As at a Linux terminal (tests/cli/terminal_test.py): the line is
+        # read to its end and refused, and Keyword2 is never asked for.
+        too_long = "Keyword1 is too long: character {} passes its limit of 32 bytes in code page 932"
+        for name, mode, typed, message in (
+                ("a character code page 932 lacks", "wait", "Zq7\u00e9",
+                 "Keyword1: character 4 has no code in code page 932"),
+                ("33 bytes", "wait", "Zq7" + "a" * 30, too_long.format(33)),
+                ("33 bytes in code page 932 at a Japanese console", "wait932", "Zq7" + "パスワード" * 3,
+                 too_long.format(18))):
+            with self.subTest(name):
+                pane = self.start(mode)
+                try:
+                    pane.type(typed)
+                    pane.key("Enter")
+                    self.finish("1")
+                    shown = pane.wait("kelvaro-cli: " + message)
+                    self.assertNotIn("Keyword2", shown)
+                    self.assertNotIn("Zq7", shown)
+                finally:
+                    pane.close()
+                    self.pane = None
 
     def test_end_of_input_puts_the_mode_back(self):
         # Ctrl+Z and Enter, typed into the console by the probe: Wine's

@@ -22,10 +22,22 @@ namespace kelvaro {
 // From UTF-16 in the machine's byte order; a lone surrogate has no code either.
 class Utf16Cp932Encoder {
 public:
+    // Opens the converter: throws std::runtime_error when the C library has
+    // no code page 932.
     Utf16Cp932Encoder();
+    // Opens nothing yet, for a program that may never meet a character
+    // other than ASCII (its own code): Open() before the first encoding.
+    struct OpenLater {};
+    explicit Utf16Cp932Encoder(OpenLater);
     ~Utf16Cp932Encoder();
     Utf16Cp932Encoder(const Utf16Cp932Encoder&) = delete;
     Utf16Cp932Encoder& operator=(const Utf16Cp932Encoder&) = delete;
+
+    // Opens the converter if it is not open yet, throwing as the
+    // constructor does. The members below open it themselves, but EncodeRun
+    // cannot throw: opened later, Open() comes before it.
+    void Open();
+    bool IsOpen() const;
 
     std::optional<std::string> Encode(std::u16string_view text);
 
@@ -42,11 +54,12 @@ public:
     std::size_t EncodeRun(std::u16string_view& text, char* out, std::size_t size) noexcept;
 
     // Overwrites what the C library keeps of the texts encoded (see
-    // Iconv::Scrub); the table keeps nothing.
+    // Iconv::Scrub); the table keeps nothing. Any time, open or not.
     void Scrub() noexcept;
 
 private:
-    // What the implementation keeps between calls (the iconv descriptor).
+    // What the implementation keeps between calls (the iconv descriptor;
+    // none before Open).
     struct State;
     std::unique_ptr<State> state_;
 };

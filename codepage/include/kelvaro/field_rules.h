@@ -99,6 +99,13 @@ struct EditOutcome {
 class FieldRules {
 public:
     FieldRules() = default;
+    // The code page opened at the first character that is not ASCII (ASCII
+    // is its own code, so a text of ASCII gives the same bytes either way):
+    // Take, ToFieldBytes, Insert and Edit throw std::runtime_error there
+    // when it is unavailable. For a program that may need no more.
+    explicit FieldRules(Utf16Cp932Encoder::OpenLater later) : encoder_(later) {}
+    // Opens the code page now, if it is not open yet: throws as construction does.
+    void Open() { encoder_.Open(); }
 
     // The longest start of `text` the field takes within `budget` bytes:
     // character by character, up to the first line break, NUL, character
