@@ -8,16 +8,10 @@
 #include "hints.h"
 #include "kelvaro-16.xpm"
 #include "kelvaro-32.xpm"
+#include "kelvaro/front_texts.h"
 #include "language.h"
 
 namespace kelvaro {
-
-std::string ErrorBoxText(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-        text += '.';
-    return text;
-}
 
 void ShowErrorBox(std::string_view message) noexcept {
     static bool showing = false;
@@ -26,7 +20,7 @@ void ShowErrorBox(std::string_view message) noexcept {
     showing = true;
     try {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                        QString::fromUtf8(ErrorBoxText(message)), QMessageBox::Ok, QApplication::activeWindow());
+                        QString::fromUtf8(front::ErrorBoxText(message)), QMessageBox::Ok, QApplication::activeWindow());
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
     } catch (...) {

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "kelvaro/front_texts.h"
+
 namespace kelvaro {
 
-// The error box's text: the failure's message, with a full stop appended when
-// the message is not empty and its last byte sorts above '.' (so "failed"
-// gets one, "failed!" and "(none)" do not).
-std::string ErrorBoxText(std::string_view message);
+// The error box's text, as every window front writes it (the full-stop rule).
+using front::ErrorBoxText;
 
 // Shows a failure in a modal critical box captioned with the application's
 // title, with one OK button. A box already showing is not stacked upon.

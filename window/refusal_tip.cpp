@@ -8,10 +8,22 @@
 #include <QScreen>
 #include <QToolTip>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "event_dispatch.h"
 #include "field_text.h"
+#include "kelvaro/front_texts.h"
 
 namespace kelvaro {
+namespace {
+
+std::u16string_view Units(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
 
 RefusalTips::RefusalTips(QWidget* window, EventDispatch& events)
     : QObject(window), window_(window), tip_(new QLabel(window, Qt::ToolTip)) {
@@ -46,13 +58,13 @@ RefusalTips::RefusalTips(QWidget* window, EventDispatch& events)
     events.addObserver(this, [this](QObject*, QEvent* event) { observe(*event); });
 }
 
-QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
+// A reason's text as the catalogue gives it, %1 still in it.
+QString RefusalTips::Translated(Refusal why) {
     switch (why) {
         case Refusal::kNoCode:
             return tr("この文字は入力できません：シフトJIS（コードページ932）にない文字です");
         case Refusal::kTooLong:
-            return tr("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません")
-                .arg(maxBytes);
+            return tr("この欄には%1バイトまで入力できます（全角文字は2バイト）：超えた分は入力されていません");
         case Refusal::kLineBreak:
             return tr("1行だけ入力できます：改行から後は入力されていません");
         case Refusal::kNul:
@@ -67,17 +79,21 @@ QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
 const char* const kNoCodeNamed =
     QT_TRANSLATE_NOOP("kelvaro::RefusalTips", "シフトJIS（コードページ932）にない文字は入力されていません：%1");
 
+QString RefusalTips::Text(Refusal why, std::size_t maxBytes) {
+    return Text(LeftOut{1u << static_cast<unsigned>(why), {}, false}, maxBytes);
+}
+
 QString RefusalTips::Text(const LeftOut& what, std::size_t maxBytes) {
-    QStringList lines;
-    for (const Refusal why : {Refusal::kNoCode, Refusal::kTooLong, Refusal::kLineBreak, Refusal::kNul}) {
-        if (!what.Left(why))
-            continue;
-        if (why == Refusal::kNoCode && what.some && !what.noCode.isEmpty())
-            lines << tr(kNoCodeNamed).arg(what.noCode.join(QLatin1Char(' ')));
-        else
-            lines << Text(why, maxBytes);
-    }
-    return lines.join(QLatin1Char('\n'));
+    // The lines are built as every front builds them, from this language's texts.
+    const QString noCode = Translated(Refusal::kNoCode), tooLong = Translated(Refusal::kTooLong),
+                  lineBreak = Translated(Refusal::kLineBreak), nul = Translated(Refusal::kNul),
+                  named = tr(kNoCodeNamed);
+    const front::RefusalTexts texts{Units(noCode), Units(tooLong), Units(lineBreak), Units(nul), Units(named)};
+    std::vector<std::u16string_view> characters;
+    for (const QString& character : what.noCode)
+        characters.push_back(Units(character));
+    const std::u16string tip = front::RefusalTipText(texts, what.reasons, characters, what.some, maxBytes);
+    return QString::fromUtf16(tip.data(), static_cast<qsizetype>(tip.size()));
 }
 
 void RefusalTips::showFor(QLineEdit* field, const QString& text) {

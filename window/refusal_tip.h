@@ -37,6 +37,7 @@ public:
     static QString Text(const LeftOut& what, std::size_t maxBytes);
 
 private:
+    static QString Translated(Refusal why);
     void observe(const QEvent& event);
     void showFor(QLineEdit* field, const QString& text);
     void hide();

@@ -1,16 +1,10 @@
 #include "error_box.h"
 
+#include "kelvaro/front_texts.h"
 #include "kelvaro/layout.h"
 #include "utf.h"
 
 namespace kelvaro::win {
-
-std::string ErrorBoxText(std::string_view message) {
-    std::string text(message);
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.'))
-        text += '.';
-    return text;
-}
 
 void ShowErrorBox(HWND owner, std::string_view message) noexcept {
     static bool showing = false;
@@ -18,7 +12,7 @@ void ShowErrorBox(HWND owner, std::string_view message) noexcept {
         return;  // a failure while the box is up must not pile up boxes
     showing = true;
     try {
-        const std::wstring text = Widen(ErrorBoxText(message));
+        const std::wstring text = Widen(front::ErrorBoxText(message));
         const std::wstring caption = Widen(layout::kTitle);
         // Owned by the window, which is disabled while the box is up.
         MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP | (owner ? 0 : MB_TASKMODAL));

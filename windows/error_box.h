@@ -1,6 +1,6 @@
-// The error box: a failure's message with the full-stop rule, caption
-// "Kelvaro", the stop icon and one OK button; the window stays disabled
-// while it is shown, and goes on working after.
+// The error box: a failure's message with the full-stop rule
+// (front::ErrorBoxText), caption "Kelvaro", the stop icon and one OK button;
+// the window stays disabled while it is shown, and goes on working after.
 #pragma once
 
 #include <windows.h>
@@ -9,9 +9,6 @@
 #include <string_view>
 
 namespace kelvaro::win {
-
-// The box's text: a "." after a message whose last byte sorts above ".".
-std::string ErrorBoxText(std::string_view message);
 
 void ShowErrorBox(HWND owner, std::string_view message) noexcept;
 

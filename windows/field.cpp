@@ -80,8 +80,8 @@ void Insert(HWND edit, Field& field, std::wstring_view inserted) {
     if (!part.empty())
         SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(part.c_str()));
     WipeUnits(part);
-    if (kept.stop != Refusal::kNone)
-        field.form->Refused(edit, kept.stop, field.maxBytes);
+    if (kept.reasons != 0)
+        field.form->Refused(edit, kept, field.maxBytes);
 }
 
 void CopySelection(HWND edit) {
@@ -236,7 +236,10 @@ void EnforceLimit(HWND edit) {
         SetWindowTextW(edit, text.c_str());
         SendMessageW(edit, EM_SETSEL, fit.units, static_cast<LPARAM>(fit.units));
         field->correcting = false;
-        field->form->Refused(edit, fit.stop, field->maxBytes);
+        Kept cut;
+        cut.stop = fit.stop;
+        cut.reasons = 1u << static_cast<unsigned>(fit.stop);
+        field->form->Refused(edit, cut, field->maxBytes);
     }
     WipeUnits(text);
 }

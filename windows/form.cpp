@@ -524,9 +524,9 @@ bool Form::HandleChar(const MSG& msg, bool alt) {
     return true;
 }
 
-void Form::Refused(HWND field, Refusal why, std::size_t maxBytes) {
+void Form::Refused(HWND field, const Kept& kept, std::size_t maxBytes) {
     if (refusal_)  // made once the window is shown
-        refusal_->Show(field, why, maxBytes);
+        refusal_->Show(field, kept, maxBytes);
 }
 
 void Form::Command(int index, int code) {

@@ -39,7 +39,7 @@ public:
     bool PreTranslate(MSG& msg);
 
     // A field refused (part of) what was typed or pasted.
-    void Refused(HWND field, Refusal why, std::size_t maxBytes);
+    void Refused(HWND field, const Kept& kept, std::size_t maxBytes);
 
     void btnImagePwdClick();
     void btnRandomPwdClick();

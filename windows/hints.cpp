@@ -2,7 +2,11 @@
 
 #include <commctrl.h>
 
-#include "refusal_texts.h"  // generated from the English catalogue
+#include <string_view>
+#include <vector>
+
+#include "kelvaro/front_texts.h"
+#include "refusal_texts.h"  // generated from the window's sources and the English catalogue
 #include "utf.h"
 
 namespace kelvaro::win {
@@ -64,32 +68,19 @@ RefusalTip::RefusalTip(HWND window, HFONT font, bool english)
     SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-std::wstring RefusalTip::Text(Refusal why, std::size_t maxBytes, bool english) {
-    const char* text = nullptr;
-    switch (why) {
-        case Refusal::kNoCode:
-            text = english ? kRefusalNoCode_en : kRefusalNoCode_ja;
-            break;
-        case Refusal::kTooLong:
-            text = english ? kRefusalTooLong_en : kRefusalTooLong_ja;
-            break;
-        case Refusal::kLineBreak:
-            text = english ? kRefusalLineBreak_en : kRefusalLineBreak_ja;
-            break;
-        case Refusal::kNul:
-            text = english ? kRefusalNul_en : kRefusalNul_ja;
-            break;
-        case Refusal::kNone:
-            return {};
-    }
-    std::wstring shown = Widen(text);
-    if (const auto at = shown.find(L"%1"); at != std::wstring::npos)
-        shown.replace(at, 2, std::to_wstring(maxBytes));
-    return shown;
+std::wstring RefusalTip::Text(const Kept& kept, std::size_t maxBytes, bool english) {
+    std::vector<std::u16string_view> named;
+    for (std::size_t i = 0; i < kept.noCodeCount && i < kept.noCode.size(); ++i)
+        named.push_back(kept.noCode[i].view());
+    // More than one character came: a paste rather than one key.
+    const bool some = kept.units > 0 || kept.leftOut > 1;
+    const std::u16string tip =
+        front::RefusalTipText(kRefusalTexts[english ? 1 : 0], kept.reasons, named, some, maxBytes);
+    return {tip.begin(), tip.end()};
 }
 
-void RefusalTip::Show(HWND field, Refusal why, std::size_t maxBytes) {
-    text_ = Text(why, maxBytes, english_);
+void RefusalTip::Show(HWND field, const Kept& kept, std::size_t maxBytes) {
+    text_ = Text(kept, maxBytes, english_);
     if (text_.empty() || !IsWindowVisible(field))
         return;
     TTTOOLINFOW tool{};

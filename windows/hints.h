@@ -37,11 +37,12 @@ private:
 class RefusalTip {
 public:
     RefusalTip(HWND window, HFONT font, bool english);
-    void Show(HWND field, Refusal why, std::size_t maxBytes);
+    // Shows what an insertion left out, a line for each reason.
+    void Show(HWND field, const Kept& kept, std::size_t maxBytes);
     void Hide();
     bool shown() const { return shown_; }
-    // What the sign says.
-    static std::wstring Text(Refusal why, std::size_t maxBytes, bool english);
+    // What the sign says: the lines every front builds (front::RefusalTipText).
+    static std::wstring Text(const Kept& kept, std::size_t maxBytes, bool english);
 
 private:
     HWND window_;

@@ -5,7 +5,8 @@
 # click), every control with a hint of its own or of an enclosing frame shows
 # it when the pointer rests on it, in Japanese where Windows' user interface
 # language is Japanese (the texts of tests/data/window_controls.tsv) and in
-# English elsewhere (the catalogue's, through the generated layout.json); a
+# English elsewhere (the catalogue's, through the generated layout.json);
+# unticked again, none shows on Keyword1 for twice the time its hint took; a
 # paste past Keyword1's limit shows the refusal tip in the same language.
 # Runs inside tests/run-in-x.sh.
 set -uo pipefail
@@ -73,9 +74,34 @@ for page in TabSheet1 TabSheet2 TabSheet3 Form1; do
   done <"$work/hints.tsv"
 done
 
-# The refusal tip speaks the same language.
+# Unticked again, no hint shows: Keyword1's hint is timed as it shows with
+# hints on, and with them off the pointer rests there twice as long while no
+# tip may show (the wait is the hint's own, measured here, not a set time).
 probe setfocus PageControl1
 keys Left
+IFS=$'\t' read -r _ _ key1_x key1_y key1_hint < <(grep '^edtKey1	' "$work/hints.tsv")
+xdotool mousemove "$bare_x" "$bare_y"
+probe wait-no-tip
+started=$EPOCHREALTIME
+rest_on edtKey1 "$key1_x" "$key1_y"
+probe wait-tip "$key1_hint" >/dev/null 2>&1 || check "hint of edtKey1, timed" "$key1_hint" "$(probe tips)"
+took=$((${EPOCHREALTIME/./} - ${started/./}))
+IFS=$'\t' read -r _ _ x y _ < <(grep '^chkToolTip	' "$work/hints.tsv")
+rest_on chkToolTip "$x" "$y"
+xdotool click 1
+pointer_on=bare  # so that settle moves the pointer on to the I-beam, past the click
+settle
+check "Show hint unticked" "0" "$(probe controls | awk -F'\t' '$1 == "chkToolTip" { print $11 }')"
+probe wait-no-tip
+started=$EPOCHREALTIME
+rest_on edtKey1 "$key1_x" "$key1_y"
+shown=""
+while [ -z "$shown" ] && [ $((${EPOCHREALTIME/./} - ${started/./})) -lt $((2 * took)) ]; do
+  shown=$(probe tips)
+done
+check "hints off: no hint on edtKey1 within twice the $((took / 1000)) ms its hint took" "" "$shown"
+
+# The refusal tip speaks the same language.
 python3 -c 'print("あ" * 17, end="")' | xclip -selection clipboard -i
 keys alt+1
 keys ctrl+v

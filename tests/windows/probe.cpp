@@ -8,6 +8,7 @@
 //   text NAME           a control's text
 //   settext NAME TEXT   sets a field's text (as a paste would leave it)
 //   setfocus NAME       gives a control the focus
+//   caret NAME N        puts a field's caret after its first N UTF-16 units
 //   center NAME         the screen point at the middle of a control
 //   at NAME X Y         the screen point of a design place inside a control
 //   point X Y           the screen point of a design place in the window's client area
@@ -16,8 +17,18 @@
 //                       input before the pointer's last move
 //   wait-cursor-change C  waits until the pointer shows another cursor than C, and says which
 //   wait-tip TEXT       waits until a hint (tool tip) of the window shows TEXT
+//   wait-no-tip         waits until no tool tip of the window is shown
 //   tips                the texts of the window's tool tips that are shown
+//   watch-tips FILE     says "ready", then records every text a tool tip of the window shows
+//                       until FILE exists, and says them, each once, then "end": a tip is
+//                       seen however soon it goes
 //   clipboard           the clipboard's formats by name, then its text
+//   hold-clipboard FILE keeps the clipboard open, as another program may, says "ready" once it
+//                       has it, and closes it once FILE exists, then says "end"
+//   wait-box            waits for a message box of the window's process; says
+//                       "<caption>\t<text>\t<window enabled 0/1>"
+//   wait-no-box         waits until no message box of the window's process is shown
+//   wait-menu           waits until a popup menu is shown
 //   wait-closed         waits until the window is gone
 //   style               the frame's boxes: minimise, maximise, resizable
 //   dpi                 the window's scale: its client width and height
@@ -25,6 +36,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,31 +45,16 @@
 
 #include "kelvaro/front_rules.h"
 #include "kelvaro/layout.h"
+#include "utf.h"  // the window's own UTF-8 and UTF-16 conversions
 
 namespace {
+
+using kelvaro::win::Narrow;
+using kelvaro::win::Widen;
 
 constexpr int kFirstControlId = 1000;
 const DWORD kWaitMs =
     std::getenv("KELVARO_WAIT_SECS") ? static_cast<DWORD>(std::atoi(std::getenv("KELVARO_WAIT_SECS"))) * 1000 : 60000;
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return {};
-    const int n =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide(const std::string& text) {
-    if (text.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
-    return out;
-}
 
 void Say(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -88,7 +85,7 @@ std::wstring TextOf(HWND w) {
 std::string ClassOf(HWND w) {
     wchar_t name[256] = {};
     GetClassNameW(w, name, 256);
-    return Utf8(name);
+    return Narrow(name);
 }
 
 struct Found {
@@ -138,7 +135,7 @@ void Controls() {
     RECT client;
     GetClientRect(form, &client);
     Say("Form1\t" + ClassOf(form) + "\t\t0\t0\t" + std::to_string(client.right) + "\t" + std::to_string(client.bottom) +
-        "\t" + Utf8(TextOf(form)) + "\t1\t0\t0");
+        "\t" + Narrow(TextOf(form)) + "\t1\t0\t0");
     Found found;
     EnumChildWindows(form, Collect, reinterpret_cast<LPARAM>(&found));
     for (HWND w : found.all) {
@@ -150,7 +147,7 @@ void Controls() {
         GetWindowRect(w, &r);
         MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&r), 2);
         const LONG style = GetWindowLongW(w, GWL_STYLE);
-        std::string text = Utf8(TextOf(w));
+        std::string text = Narrow(TextOf(w));
         const std::string cls = ClassOf(w);
         if (cls == "SysTabControl32")
             text.clear();  // the tabs' captions are the pages' (each page window carries its own)
@@ -229,7 +226,7 @@ std::vector<std::string> Tips() {
             GetWindowThreadProcessId(w, &owner);
             if (owner == s.pid && ClassOf(w) == "tooltips_class32" &&
                 (IsWindowVisible(w) || std::getenv("PROBE_DEBUG")))
-                s.texts.push_back(Utf8(TextOf(w)) +
+                s.texts.push_back(Narrow(TextOf(w)) +
                                   (std::getenv("PROBE_DEBUG") ? (IsWindowVisible(w) ? " [shown]" : " [hidden]") : ""));
             return TRUE;
         },
@@ -246,7 +243,7 @@ void Clipboard() {
     for (UINT format = EnumClipboardFormats(0); format; format = EnumClipboardFormats(format)) {
         wchar_t name[256] = {};
         if (GetClipboardFormatNameW(format, name, 256) > 0) {
-            std::string line = "format " + Utf8(name);
+            std::string line = "format " + Narrow(name);
             if (HANDLE data = GetClipboardData(format)) {
                 if (GlobalSize(data) >= sizeof(DWORD)) {
                     const auto* value = static_cast<const DWORD*>(GlobalLock(data));
@@ -265,7 +262,53 @@ void Clipboard() {
         GlobalUnlock(data);
     }
     CloseClipboard();
-    Say("text " + Utf8(text));
+    Say("text " + Narrow(text));
+}
+
+// A shown window of the Kelvaro window's process with this class, or none.
+HWND ShownOfClass(const char* wanted) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(MustWindow(), &pid);
+    struct Search {
+        DWORD pid;
+        const char* cls;
+        HWND found;
+    } search{pid, wanted, nullptr};
+    EnumWindows(
+        [](HWND w, LPARAM data) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == s.pid && IsWindowVisible(w) && ClassOf(w) == s.cls) {
+                s.found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Waits until `shown` says what is wanted.
+template <typename F>
+void WaitFor(const std::string& what, F shown) {
+    for (DWORD waited = 0; !shown(); waited += 10) {
+        if (waited > kWaitMs)
+            Fail("waited in vain for " + what);
+        Sleep(10);
+    }
+}
+
+// A message box's caption, its message (the text of its labels) and whether its owner takes input.
+std::string BoxAnswer(HWND box) {
+    Found found;
+    EnumChildWindows(box, Collect, reinterpret_cast<LPARAM>(&found));
+    std::string message;
+    for (HWND w : found.all) {
+        if (ClassOf(w) == "Static" && !TextOf(w).empty())
+            message += Narrow(TextOf(w));
+    }
+    return Narrow(TextOf(box)) + "\t" + message + "\t" + (IsWindowEnabled(MustWindow()) ? "1" : "0");
 }
 
 std::string CursorNow() {
@@ -299,7 +342,7 @@ std::string WaitCursorChange(const std::string& handle) {
 int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i)
-        args.push_back(Utf8(argv[i]));
+        args.push_back(Narrow(argv[i]));
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& command = args[i];
         const auto next = [&]() -> const std::string& {
@@ -314,13 +357,17 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == "focus") {
             Say(Focus());
         } else if (command == "text") {
-            Say(Utf8(TextOf(Control(next()))));
+            Say(Narrow(TextOf(Control(next()))));
         } else if (command == "settext") {
             const std::string& name = next();
-            const std::wstring text = Wide(next());
+            const std::wstring text = Widen(next());
             SendMessageW(Control(name), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
             // The caret after the text, as typing it would leave it.
             SendMessageW(Control(name), EM_SETSEL, text.size(), static_cast<LPARAM>(text.size()));
+        } else if (command == "caret") {
+            const std::string& name = next();
+            const int at = std::stoi(next());
+            SendMessageW(Control(name), EM_SETSEL, static_cast<WPARAM>(at), at);
         } else if (command == "setfocus") {
             SetFocusTo(next());
         } else if (command == "center") {
@@ -367,9 +414,45 @@ int wmain(int argc, wchar_t** argv) {
                     Fail("no hint showed " + wanted);
                 Sleep(20);
             }
+        } else if (command == "wait-no-tip") {
+            WaitFor("the tool tips to go", [] { return Tips().empty(); });
         } else if (command == "tips") {
             for (const std::string& tip : Tips())
                 Say(tip);
+        } else if (command == "watch-tips") {
+            const std::wstring stop = Widen(next());
+            Say("ready");
+            std::vector<std::string> seen;
+            for (DWORD waited = 0;; waited += 2) {
+                for (const std::string& tip : Tips()) {
+                    if (std::find(seen.begin(), seen.end(), tip) == seen.end())
+                        seen.push_back(tip);
+                }
+                if (GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES)
+                    break;
+                if (waited > kWaitMs)
+                    Fail("watch-tips: nothing ended the watch");
+                Sleep(2);
+            }
+            for (const std::string& tip : seen)
+                Say(tip);
+            Say("end");
+        } else if (command == "hold-clipboard") {
+            const std::wstring stop = Widen(next());
+            WaitFor("the clipboard", [] { return OpenClipboard(nullptr) != 0; });
+            Say("ready");
+            WaitFor("the end of the hold", [&] { return GetFileAttributesW(stop.c_str()) != INVALID_FILE_ATTRIBUTES; });
+            CloseClipboard();
+            Say("end");
+        } else if (command == "wait-box") {
+            HWND box = nullptr;
+            WaitFor("a message box", [&] { return (box = ShownOfClass("#32770")) != nullptr; });
+            Say(BoxAnswer(box));
+        } else if (command == "wait-no-box") {
+            WaitFor("the message box to close", [] { return ShownOfClass("#32770") == nullptr; });
+        } else if (command == "wait-menu") {
+            WaitFor("a popup menu",
+                    [] { return FindWindowW(L"#32768", nullptr) && IsWindowVisible(FindWindowW(L"#32768", nullptr)); });
         } else if (command == "clipboard") {
             Clipboard();
         } else if (command == "wait-closed") {

@@ -70,16 +70,58 @@ start_kelvaro() {
 # Waits until the window has handled every key sent so far: the pointer is
 # moved (an input queued after those keys) and the probe waits for the cursor
 # the window gives it there, which it sets only once it has handled the move.
+# Probe commands given run right after, in the same probe.
+#   settle [PROBE-COMMAND...]
 settle() {
   if [ "$pointer_on" = bare ]; then
-    xdotool mousemove "$ibeam_x" "$ibeam_y"; probe wait-cursor "$ibeam_cursor"; pointer_on=ibeam
+    xdotool mousemove "$ibeam_x" "$ibeam_y"; probe wait-cursor "$ibeam_cursor" "$@"; pointer_on=ibeam
   else
-    xdotool mousemove "$bare_x" "$bare_y"; probe wait-cursor "$bare_cursor"; pointer_on=bare
+    xdotool mousemove "$bare_x" "$bare_y"; probe wait-cursor "$bare_cursor" "$@"; pointer_on=bare
   fi
 }
 
 # Sends keys (xdotool names) and waits until they are handled.
 keys() { xdotool key --clearmodifiers "$@"; settle; }
+
+# A probe command that runs beside the test (one at a time): started with
+# the path of a file that ends it, it says "ready" once in place.
+#   start_beside PROBE-COMMAND   ...   end_beside (says what it said between "ready" and "end")
+start_beside() {
+  local ready=""
+  beside_stop="$work/beside-stop" beside_out="$work/beside-out"
+  rm -f "$beside_stop" "$beside_out"
+  # Straight to the file: a filter in between would hold back the "ready".
+  wine "$probe_exe" "$@" "Z:$beside_stop" >"$beside_out" &
+  beside_pid=$!
+  local deadline=$((SECONDS + wait_secs))
+  until [ "$ready" = ready ]; do
+    ready=$(head -n1 "$beside_out" 2>/dev/null | tr -d '\r')
+    [ "$SECONDS" -lt "$deadline" ] || { echo "  the probe's $1 did not start" >&2; return 1; }
+    sleep 0.02
+  done
+}
+end_beside() {
+  touch "$beside_stop"
+  # Its last line, not the end of the wine process started, says it is done.
+  local deadline=$((SECONDS + wait_secs))
+  until [ "$(tail -n1 "$beside_out" | tr -d '\r')" = end ]; do
+    [ "$SECONDS" -lt "$deadline" ] || { echo "  the probe beside did not end" >&2; break; }
+    sleep 0.02
+  done
+  wait "$beside_pid"
+  sed -e '1d' -e '$d' "$beside_out" | tr -d '\r'
+}
+
+# Runs the command given (in this shell, its output to $work/during) and
+# puts every text a tool tip of the window showed meanwhile, each once, in
+# tips_seen (the refusal tip is seen even when it goes before another probe
+# could start, as its few seconds pass on a loaded machine).
+#   tips_during COMMAND...
+tips_during() {
+  start_beside watch-tips
+  "$@" >"$work/during"
+  tips_seen=$(end_beside)
+}
 
 failures=0
 check() {  # check WHAT EXPECTED ACTUAL

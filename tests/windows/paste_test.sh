@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# kelvaro.exe under Wine with the shared table of pastes (tests/data/paste_cases.json):
+#   paste_test.sh SOURCE_DIR KELVARO_EXE PROBE_EXE PREFIX_TEMPLATE
+# For each row the field is given its text before with the caret in place,
+# the row's paste is put on the X clipboard and pasted with Ctrl+V; the
+# field must then hold the row's text after, and the refusal tip show the
+# row's lines (each reason's text from window/refusal_tip.cpp, as the Qt
+# window and the page show them), or no tip at all for a paste kept whole.
+# Runs inside tests/run-in-x.sh.
+set -uo pipefail
+source_dir=$1 kelvaro_exe=$2 probe_exe=$3 prefix_template=$4
+# Beside the template, so that the prefix can be linked to it.
+work=$(mktemp -d -p "$(dirname "$prefix_template")")
+trap 'stop_wine; rm -rf "$work"' EXIT
+source "$source_dir/tests/windows/wine-session.sh"
+use_prefix 96
+start_kelvaro ja_JP.UTF-8 || exit 1
+
+# Each row's name, field, before, caret, paste, after and tip, each ended by a
+# NUL (the texts hold line breaks), the tip's lines built from the Japanese texts.
+python3 - "$source_dir/tests/data/paste_cases.json" "$source_dir/window/refusal_tip.cpp" >"$work/rows" <<'PY'
+import json, re, sys
+table = json.load(open(sys.argv[1], encoding="utf-8"))
+source = open(sys.argv[2], encoding="utf-8").read()
+texts = {k[0].lower() + k[1:]: v for k, v in re.findall(r'case Refusal::k(\w+):\s*return tr\("([^"]*)"\)', source)}
+texts["noCodeNamed"] = re.findall(r'kNoCodeNamed =\s*QT_TRANSLATE_NOOP\("kelvaro::RefusalTips", "([^"]*)"\)', source)[0]
+# The fields' byte limits, as the table's "about" gives them.
+limits = {"edtKey1": 32, "edtKey2": 8, "edtLen": 2}
+columns = table["columns"]
+for values in table["rows"]:
+    row = dict(zip(columns, values))
+    lines = []
+    for line in row["tip"]:
+        reason, _, named = line.partition(" ")
+        lines.append(texts[reason].replace("%1", named if reason == "noCodeNamed" else str(limits[row["field"]])))
+    row["tip"] = "\n".join(lines)
+    sys.stdout.write("".join(str(row[c]) + "\0" for c in columns))
+PY
+
+rows=0
+while IFS= read -r -d '' name && IFS= read -r -d '' field && IFS= read -r -d '' before &&
+  IFS= read -r -d '' caret && IFS= read -r -d '' paste && IFS= read -r -d '' after && IFS= read -r -d '' tip; do
+  rows=$((rows + 1))
+  # A key first removes the last row's tip (one of the same text could hide
+  # this row's), then the field gets its text before.
+  xdotool key --clearmodifiers End
+  settle setfocus "$field" settext "$field" "$before" caret "$field" "$caret"
+  printf '%s' "$paste" | xclip -selection clipboard -i
+  xdotool key --clearmodifiers ctrl+v
+  tips_during settle text "$field"
+  check "$name: the field" "$after" "$(cat "$work/during")"
+  check "$name: the refusal tip" "$tip" "$tips_seen"
+done <"$work/rows"
+[ "$rows" -gt 0 ] || { echo "FAIL  no rows read from paste_cases.json"; failures=$((failures + 1)); }
+
+xdotool key --clearmodifiers alt+q
+wait_exit
+check "Quit: exit code" 0 "$exit_code"
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+echo "all $rows rows passed"
