@@ -122,7 +122,11 @@ TEST(Cp932Encoder, OpenedLaterOpensOnlyWhenAsked) {
     // Scrubbing opens nothing; each encoding opens the converter first.
     Utf16Cp932Encoder later{Utf16Cp932Encoder::OpenLater{}};
     later.Scrub();
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+    EXPECT_TRUE(later.IsOpen());  // the table built in: nothing to open
+#else
     EXPECT_FALSE(later.IsOpen());
+#endif
     char code[2];
     ASSERT_EQ(later.EncodeChar(u'い', code), 2u);
     EXPECT_TRUE(later.IsOpen());
