@@ -24,8 +24,15 @@ from commit import source_commit  # noqa: E402 (tests/commit.py, the commit a bu
 WINE_RUN = PREFIX = SOURCE = BUILD = None
 
 
+def step(text):
+    # Each step named as it starts: should one stall, the log says which,
+    # before CTest's time for the whole test runs out.
+    print(f"[msi_test] {text}", file=sys.stderr, flush=True)
+
+
 def wine(*args, stdin=b""):
-    return subprocess.run([WINE_RUN, PREFIX, *args], input=stdin, capture_output=True, timeout=120)
+    step("wine " + " ".join(str(a) for a in args))
+    return subprocess.run([WINE_RUN, PREFIX, *args], input=stdin, capture_output=True, timeout=90)
 
 
 def msi_table(msi, table):
@@ -40,8 +47,9 @@ class MsiTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
+        step("scripts/package-windows.sh --no-build")
         subprocess.run(["bash", os.path.join(SOURCE, "scripts", "package-windows.sh"), "--no-build", "--build-dir",
-                        BUILD, "--out", cls.folder.name], check=True, capture_output=True, cwd=SOURCE)
+                        BUILD, "--out", cls.folder.name], check=True, capture_output=True, cwd=SOURCE, timeout=90)
         cls.msi = glob.glob(os.path.join(cls.folder.name, "*.msi"))[0]
         with open(os.path.join(SOURCE, "CMakeLists.txt"), encoding="utf-8") as f:
             cls.version = re.search(r"project\(Kelvaro VERSION (\S+)", f.read()).group(1)
