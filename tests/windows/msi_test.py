@@ -60,8 +60,13 @@ class MsiTest(unittest.TestCase):
         cls.folder.cleanup()
 
     def leftovers(self):
+        # Walked without following links: Wine links the user's Documents,
+        # Desktop and the like to $HOME, which may hold anything (this
+        # checkout and its Wine prefixes, as root on a new machine: a glob
+        # through the links never ended).
         users = os.path.join(PREFIX, "drive_c", "users")
-        files = [p for p in glob.glob(os.path.join(users, "**"), recursive=True) if "Kelvaro" in p]
+        files = [os.path.join(folder, name) for folder, folders, names in os.walk(users)
+                 for name in folders + names if "Kelvaro" in os.path.join(folder, name)]
         keys = [k for k in ("HKCU\\Software\\Kelvaro",
                             f"HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{self.product}")
                 if wine("reg", "query", k).returncode == 0]
