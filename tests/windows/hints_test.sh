@@ -11,9 +11,6 @@
 # Runs inside tests/run-in-x.sh.
 set -uo pipefail
 source_dir=$1 kelvaro_exe=$2 probe_exe=$3 prefix_template=$4 layout_json=$5 locale=$6
-# Beside the template, so that the prefix can be linked to it.
-work=$(mktemp -d -p "$(dirname "$prefix_template")")
-trap 'stop_wine; rm -rf "$work"' EXIT
 source "$source_dir/tests/windows/wine-session.sh"
 use_prefix 96
 start_kelvaro "$locale" || exit 1

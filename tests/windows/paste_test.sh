@@ -9,9 +9,6 @@
 # Runs inside tests/run-in-x.sh.
 set -uo pipefail
 source_dir=$1 kelvaro_exe=$2 probe_exe=$3 prefix_template=$4
-# Beside the template, so that the prefix can be linked to it.
-work=$(mktemp -d -p "$(dirname "$prefix_template")")
-trap 'stop_wine; rm -rf "$work"' EXIT
 source "$source_dir/tests/windows/wine-session.sh"
 use_prefix 96
 start_kelvaro ja_JP.UTF-8 || exit 1

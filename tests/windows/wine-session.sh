@@ -2,9 +2,10 @@
 # tests (source it, inside tests/run-in-x.sh): a private Wine prefix, the
 # program started and its window activated, keys and the pointer through
 # xdotool, the window read back through kelvaro_probe.exe. Needs, before
-# sourcing: source_dir, kelvaro_exe, probe_exe, prefix_template (made by make-prefix.sh)
-# and work (a folder of the test's own). Every wait ends when its condition
-# holds; only a failure waits the whole wait_secs.
+# sourcing: source_dir, kelvaro_exe, probe_exe, prefix_template (made by
+# make-prefix.sh). Gives the test its own folder, work, which it removes at
+# the end with Wine. Every wait ends when its condition holds; only a failure
+# waits the whole wait_secs.
 
 wait_secs=${KELVARO_WAIT_SECS:-60}
 kelvaro_pid=""
@@ -40,7 +41,9 @@ stop_wine() {
   kelvaro_pid=""
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
 }
-trap stop_wine EXIT
+# Beside the template, so that the prefix can be linked to it.
+work=$(mktemp -d -p "$(dirname "$prefix_template")")
+trap 'stop_wine; rm -rf "$work"' EXIT
 
 probe() { wine "$probe_exe" "$@" 2>&1 | tr -d '\r'; }
 
