@@ -63,8 +63,13 @@ self.addEventListener('activate', event => {
   event.waitUntil((async () => {
     const old = (await caches.keys()).filter(key => key !== CACHE);
     await Promise.all(old.map(key => caches.delete(key)));
-    if (old.length) await (await caches.open(CACHE)).put(UPDATED, new Response(BUILD));
+    if (!old.length) return self.clients.claim();
+    await (await caches.open(CACHE)).put(UPDATED, new Response(BUILD));
     await self.clients.claim();
+    // Pages already open are told once the mark is there; a page that opens
+    // later finds it at its start.
+    for (const client of await self.clients.matchAll({type: 'window', includeUncontrolled: true}))
+      client.postMessage(UPDATED);
   })());
 });
 

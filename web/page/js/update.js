@@ -15,7 +15,7 @@ const UPDATE_NOTES = {
 if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
   const note = document.getElementById('UpdateNote');
   const build = document.querySelector('meta[name="kelvaro-build"]');
-  const mark = 'updated';
+  const mark = './updated';  // the worker's name for it, and its message
   const tell = async () => {
     const hit = await caches.match(mark);
     if (!hit || !note || !build) return;
@@ -27,17 +27,18 @@ if (/^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
     // Said once: the next launch of this build shows no note.
     if (updated) for (const key of await caches.keys()) await (await caches.open(key)).delete(mark);
   };
-  // A new worker takes the page over, or serves its launch, as it starts to
-  // activate, before it has left its mark: the note waits until it is active.
-  const whenActive = (worker) => {
-    if (!worker || worker.state === 'activated') tell().catch(() => {});
-    else worker.addEventListener('statechange', () => { if (worker.state === 'activated') tell().catch(() => {}); });
-  };
-  navigator.serviceWorker.addEventListener('controllerchange', () => whenActive(navigator.serviceWorker.controller));
+  // The mark is looked for at the start, and again when the worker that
+  // left it says so: events about workers and control (controllerchange,
+  // statechange) can come before the mark is there or before this script
+  // listens, and the note would then never show.
+  navigator.serviceWorker.addEventListener('message', (event) => {
+    if (event.data === mark) tell().catch(() => {});
+  });
+  navigator.serviceWorker.startMessages();
   // A look for a new worker at every launch, besides the browser's own (at
   // most once a minute): a site uploaded worker first is then taken in at the
   // next launch once the rest has arrived.
   navigator.serviceWorker.register('sw.js', {updateViaCache: 'none'})
     .then((registration) => registration.update()).catch(() => {});
-  whenActive(navigator.serviceWorker.controller);
+  tell().catch(() => {});
 }
