@@ -138,6 +138,9 @@ echo "kelvaro Depends: $depends"
 for needed in libqt6widgets6 libqt6gui6 libqt6core6 fonts-ipafont-gothic fonts-liberation2; do
   check "kelvaro Depends names $needed" grep -qE "(^|, )$needed( |,|$)" <<<"$depends"
 done
+# (Qt's platform interface, which it uses, is kept within one Qt version.)
+qt_version=$(dpkg-query -W -f '${Version}' libqt6core6 | sed 's/[+~-].*//')
+check "kelvaro Depends names qt6-base-abi (= $qt_version)" grep -qF "qt6-base-abi (= $qt_version)" <<<"$depends"
 recommends=$(dpkg-deb --field "$deb" Recommends)
 echo "kelvaro Recommends: $recommends"
 wanted=(qt6-wayland "kelvaro-cli (= $version)")

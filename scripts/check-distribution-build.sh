@@ -34,6 +34,7 @@ suite=bookworm
 build_depends=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools libxcb1-dev libx11-dev libxtst-dev
+  qt6-base-private-dev libwayland-dev
   googletest libgtest-dev libbenchmark-dev emscripten
   fontconfig fonts-ipafont-gothic fonts-liberation2 python3
 )

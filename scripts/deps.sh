@@ -19,12 +19,14 @@ esac
 
 # Building and running the program: compiler, Qt 6 Widgets, Qt's translation
 # tools (the English catalogue is compiled into the program), the X client
-# library the start-up display check uses, the fonts its layout is measured
-# in, and fontconfig, which indexes them.
+# library the start-up display check uses, Qt's platform headers and the
+# Wayland client library (the check of Qt's own Wayland connection), the
+# fonts its layout is measured in, and fontconfig, which indexes them.
 packages=(g++ cmake ninja-build pkg-config)
 if [ "$group" != web ] && [ "$group" != windows ]; then
   packages+=(
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-tools-dev qt6-l10n-tools libxcb1-dev
+    qt6-base-private-dev libwayland-dev
     fontconfig fonts-ipafont-gothic fonts-liberation2
   )
 fi

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -230,11 +231,6 @@ Attempt TryX(const std::string& display) {
     return {Attempt::kUnreachable, {}};
 }
 
-// The interfaces the window cannot do without: surfaces, the shared memory
-// its pixels go through, and a shell that makes a surface a window. Qt
-// takes a compositor without them for one, and crashes on the first window.
-constexpr const char* kNeededGlobals[] = {"wl_compositor", "wl_shm", "xdg_wm_base"};
-
 // Reads exactly `size` bytes, past signals; false at the end or an error.
 bool ReadAll(int fd, void* into, std::size_t size) {
     auto* bytes = static_cast<char*>(into);
@@ -261,7 +257,7 @@ int RoundTripWithGlobals(int fd) {
     const std::uint32_t requests[6] = {1, (12u << 16) | 1u, 2, 1, (12u << 16) | 0u, 3};
     if (send(fd, requests, sizeof requests, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof requests))
         return kBadAnswer;
-    bool offered[std::size(kNeededGlobals)] = {};
+    std::vector<std::string> offered;  // those needed, as they come
     for (;;) {
         std::uint32_t header[2];
         if (!ReadAll(fd, header, sizeof header))
@@ -280,13 +276,11 @@ int RoundTripWithGlobals(int fd) {
             if (length == 0 || length > (words - 2) * 4)
                 return kBadAnswer;
             const std::string_view interface(reinterpret_cast<const char*>(&body[2]), length - 1);
-            for (std::size_t i = 0; i < std::size(kNeededGlobals); ++i)
-                offered[i] = offered[i] || interface == kNeededGlobals[i];
+            for (const char* needed : kWaylandGlobalsNeeded)
+                if (interface == needed && std::find(offered.begin(), offered.end(), interface) == offered.end())
+                    offered.emplace_back(interface);
         } else if (header[0] == 3 && opcode == 0) {
-            std::string missing;
-            for (std::size_t i = 0; i < std::size(kNeededGlobals); ++i)
-                if (!offered[i])
-                    missing += std::string(missing.empty() ? "" : ", ") + kNeededGlobals[i];
+            const std::string missing = MissingWaylandGlobals(offered);
             if (missing.empty())
                 return kAnswered;
             std::fputs(missing.c_str(), stderr);
@@ -391,6 +385,14 @@ std::string PlatformsToTry(std::string_view platformOption, std::string_view qpa
     if (!platformOption.empty())
         platforms = platformOption;
     return platforms + ";xcb";
+}
+
+std::string MissingWaylandGlobals(const std::vector<std::string>& offered) {
+    std::string missing;
+    for (const char* needed : kWaylandGlobalsNeeded)
+        if (std::find(offered.begin(), offered.end(), needed) == offered.end())
+            missing += (missing.empty() ? "" : ", ") + std::string(needed);
+    return missing;
 }
 
 std::optional<std::string> WhyNoDisplay(std::string_view platformOption, std::string_view displayOption,

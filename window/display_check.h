@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvaro {
 
@@ -17,6 +18,16 @@ std::string PlatformsToTry(std::string_view platformOption, std::string_view qpa
 // Seconds a display has for its first answer, in the check and then in
 // Qt's own connection to the display the check found.
 inline constexpr int kAnswerSeconds = 4;
+
+// The Wayland interfaces a window cannot do without: surfaces, the shared
+// memory its pixels go through, and a shell that makes a surface a window.
+// Qt takes a compositor without them for one, and crashes on the first
+// window.
+inline constexpr const char* kWaylandGlobalsNeeded[] = {"wl_compositor", "wl_shm", "xdg_wm_base"};
+
+// Those of kWaylandGlobalsNeeded not among `offered`, joined by ", " (empty
+// when none is missing).
+std::string MissingWaylandGlobals(const std::vector<std::string>& offered);
 
 // What the check found.
 struct DisplayFound {

@@ -19,6 +19,7 @@
 #include "display_check.h"
 #include "process_hardening.h"
 #include "shown_text.h"
+#include "wayland_connection.h"
 
 namespace {
 
@@ -159,6 +160,13 @@ int main(int argc, char** argv) {
     {
         const StartWatch watch(found.display);
         started.emplace(argc, argv);
+        // Before the first window, which Qt would make on any compositor.
+        if (const std::string why = kelvaro::WhyNotOnQtsWayland(); !why.empty()) {
+            std::fprintf(stderr, "kelvaro: no window can open: %s %s. %s\n",
+                         found.display.empty() ? "the Wayland compositor" : found.display.c_str(), why.c_str(), kNeeds);
+            std::fflush(stderr);
+            _exit(1);
+        }
     }
     {
         const std::lock_guard<std::mutex> lock(g_heldMutex);

@@ -223,14 +223,15 @@ class FakeWayland:
     and offers nothing; "sync once" answers one wl_display.sync and then
     nothing. With a socket given (a socket pair's end for WAYLAND_SOCKET), it
     serves that one connection; otherwise it listens in a runtime folder of
-    its own as wayland-7."""
+    its own as wayland-7. `offers` replaces the globals offered."""
 
     GLOBALS = [b"wl_compositor", b"wl_shm", b"xdg_wm_base", b"wl_seat"]
 
-    def __init__(self, mode, connection=None):
+    def __init__(self, mode, connection=None, offers=None):
         import socket
         import threading
         self.mode = mode
+        self.offers = self.GLOBALS if offers is None else offers
         self.answered = 0
         self.runtime = None
         self.connections = []
@@ -282,7 +283,7 @@ class FakeWayland:
                     continue
                 new_id = struct.unpack("=I", body[:4])[0]
                 if opcode == 1 and self.mode != "empty":  # get_registry: the globals
-                    for name, interface in enumerate(self.GLOBALS, 1):
+                    for name, interface in enumerate(self.offers, 1):
                         text = interface + b"\0"
                         text += b"\0" * (-len(text) % 4)
                         send(new_id, 0, struct.pack("=II", name, len(interface) + 1) + text + struct.pack("=I", 1))
@@ -337,9 +338,9 @@ class DisplaysThatGoSilentOrLack(unittest.TestCase):
         silent_to_qt = "answered the check but not Qt's connection within 4 seconds"
         lacks = "does not offer wl_compositor, wl_shm, xdg_wm_base, which a window needs"
 
-        def socket_pair(mode):
+        def socket_pair(mode, offers=None):
             ours, theirs = socket.socketpair()
-            server = FakeWayland(mode, ours) if mode else None
+            server = FakeWayland(mode, ours, offers) if mode else None
             return theirs, server, ours
 
         # name, how to start the fake display (returns what to close and the
@@ -356,9 +357,9 @@ class DisplaysThatGoSilentOrLack(unittest.TestCase):
                 return [server], server.env(**more), {}
             return start
 
-        def wayland_socket(mode, **more):
+        def wayland_socket(mode, offers=None, **more):
             def start():
-                theirs, server, ours = socket_pair(mode)
+                theirs, server, ours = socket_pair(mode, offers)
                 closers = [server] if server else []
                 closers.append(theirs)
                 if not server:
@@ -401,6 +402,10 @@ class DisplaysThatGoSilentOrLack(unittest.TestCase):
              ("did not answer within 4 seconds", "no X display is set")),
             ("WAYLAND_SOCKET silent to Qt after the check", wayland_socket("sync once"),
              ("the Wayland connection WAYLAND_SOCKET=", silent_to_qt)),
+            # Its globals can be asked for only on Qt's connection, before the first window.
+            ("WAYLAND_SOCKET without globals", wayland_socket("empty"), ("the Wayland connection WAYLAND_SOCKET=", lacks)),
+            ("WAYLAND_SOCKET without a shell", wayland_socket("once", offers=[b"wl_compositor", b"wl_shm", b"wl_seat"]),
+             ("WAYLAND_SOCKET=", "does not offer xdg_wm_base, which a window needs")),
             ("a screen the X server lacks", x("once", ".9"), ("has no screen 9",)),
         ]
         for name, start, named in cases:

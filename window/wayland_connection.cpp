@@ -1,0 +1,60 @@
+#include "wayland_connection.h"
+
+#include <QGuiApplication>
+#include <qpa/qplatformnativeinterface.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "display_check.h"
+
+namespace kelvaro {
+namespace {
+
+// Keeps the names of the needed globals the compositor offers (each once,
+// however often a hostile one repeats it).
+void OnGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
+    auto& offered = *static_cast<std::vector<std::string>*>(data);
+    for (const char* needed : kWaylandGlobalsNeeded)
+        if (std::strcmp(interface, needed) == 0 && std::find(offered.begin(), offered.end(), needed) == offered.end())
+            offered.emplace_back(needed);
+}
+
+void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
+
+constexpr wl_registry_listener kListener{OnGlobal, OnGlobalRemove};
+
+}  // namespace
+
+std::string WhyNotOnQtsWayland() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return {};
+    QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+    auto* display =
+        native ? static_cast<wl_display*>(native->nativeResourceForIntegration(QByteArrayLiteral("wl_display")))
+               : nullptr;
+    if (display == nullptr)
+        return {};  // a Qt that does not say: it goes on as before
+    // A registry of our own on a queue of our own, so that none of Qt's
+    // events is taken from it; Qt's thread reading the connection reads ours
+    // along with its own.
+    wl_event_queue* queue = wl_display_create_queue(display);
+    auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
+    wl_registry* registry = wl_display_get_registry(wrapper);
+    std::vector<std::string> offered;
+    wl_registry_add_listener(registry, &kListener, &offered);
+    const int answered = wl_display_roundtrip_queue(display, queue);
+    wl_registry_destroy(registry);
+    wl_proxy_wrapper_destroy(wrapper);
+    wl_event_queue_destroy(queue);
+    if (answered < 0)
+        return "closed the connection";
+    const std::string missing = MissingWaylandGlobals(offered);
+    return missing.empty() ? std::string() : "does not offer " + missing + ", which a window needs";
+}
+
+}  // namespace kelvaro
