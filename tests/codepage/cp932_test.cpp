@@ -15,10 +15,10 @@ namespace {
 
 using testing::FromHex;
 using testing::Hex;
+using testing::kEmoji;
+using testing::kHigh;
+using testing::kLow;
 
-const std::u16string kEmoji = u"\U0001F600";  // a surrogate pair
-const std::u16string kHigh(1, char16_t{0xD83D});
-const std::u16string kLow(1, char16_t{0xDE00});
 
 struct EncodeCase {
     const char* name;

@@ -11,10 +11,10 @@ namespace kelvaro {
 namespace {
 
 using testing::Hex;
+using testing::kEmoji;
+using testing::kHigh;
+using testing::kLow;
 
-const std::u16string kEmoji = u"\U0001F600";
-const std::u16string kHigh(1, char16_t{0xD83D});
-const std::u16string kLow(1, char16_t{0xDE00});
 const std::u16string kNul(1, u'\0');
 
 std::u16string Repeat(std::u16string_view text, int times) {

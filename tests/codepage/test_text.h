@@ -1,4 +1,5 @@
-// Bytes written as hex in the code page tables.
+// Bytes written as hex in the code page tables, and the UTF-16 texts the
+// code page tests share.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +27,9 @@ inline std::string FromHex(std::string_view hex) {
     }
     return bytes;
 }
+
+inline const std::u16string kEmoji = u"\U0001F600";  // a surrogate pair
+inline const std::u16string kHigh(1, char16_t{0xD83D});  // its halves alone
+inline const std::u16string kLow(1, char16_t{0xDE00});
 
 }  // namespace kelvaro::testing
