@@ -1,8 +1,8 @@
 #include "wayland_connection.h"
 
-#include <QGuiApplication>
 #include <qpa/qplatformnativeinterface.h>
 #include <wayland-client.h>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <cstdint>

@@ -19,7 +19,6 @@ using testing::kEmoji;
 using testing::kHigh;
 using testing::kLow;
 
-
 struct EncodeCase {
     const char* name;
     std::u16string text;

@@ -28,7 +28,7 @@ inline std::string FromHex(std::string_view hex) {
     return bytes;
 }
 
-inline const std::u16string kEmoji = u"\U0001F600";  // a surrogate pair
+inline const std::u16string kEmoji = u"\U0001F600";      // a surrogate pair
 inline const std::u16string kHigh(1, char16_t{0xD83D});  // its halves alone
 inline const std::u16string kLow(1, char16_t{0xDE00});
 
