@@ -65,8 +65,9 @@ if [ "$group" = test ]; then
     # engine, in a D-Bus session of its own, settings through gsettings)
     ibus ibus-anthy libglib2.0-bin
     # Qt's Wayland plugin, so that command_line_test reaches Qt's own
-    # Wayland connection after the display check (fake compositors)
-    qt6-wayland
+    # Wayland connection after the display check (fake compositors), and a
+    # real compositor, headless, that the window must open on
+    qt6-wayland weston
     # the clipboard manager whose handling of the secret mark the README
     # describes (clipboard_manager_test)
     copyq

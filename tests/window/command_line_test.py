@@ -432,6 +432,65 @@ class DisplaysThatGoSilentOrLack(unittest.TestCase):
             wayland.close()
 
 
+class RealCompositor(unittest.TestCase):
+    """On a real compositor (weston, headless) the window opens, both on a
+    compositor named by WAYLAND_DISPLAY and on a connection to it handed over
+    as WAYLAND_SOCKET: the globals asked for on Qt's own connection are found,
+    and the window gets to its first frame (its configure acknowledged, then a
+    buffer attached, as the client library's protocol log shows)."""
+
+    def setUp(self):
+        import shutil
+        self.assertTrue(has_qt_wayland(), "Qt's Wayland plugin is missing: install qt6-wayland (scripts/deps.sh)")
+        self.assertTrue(shutil.which("weston"), "weston is missing: install it (scripts/deps.sh)")
+        self.runtime = tempfile.mkdtemp()
+        self.log = open(os.path.join(self.runtime, "weston.log"), "w+")
+        self.compositor = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=wayland-5", "--idle-time=0"],
+            env=dict(NO_DISPLAY, XDG_RUNTIME_DIR=self.runtime), stdout=self.log, stderr=self.log)
+        self.socket = os.path.join(self.runtime, "wayland-5")
+        deadline = time.monotonic() + DEADLINE_S
+        while not os.path.exists(self.socket + ".lock") or not os.path.exists(self.socket):
+            self.assertIsNone(self.compositor.poll(), f"weston ended: {open(self.log.name).read()}")
+            self.assertLess(time.monotonic(), deadline, "weston made no socket")
+            time.sleep(0.02)
+
+    def tearDown(self):
+        import shutil
+        self.compositor.terminate()
+        self.compositor.wait(timeout=DEADLINE_S)
+        self.log.close()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def assert_first_frame(self, env, **more):
+        env = dict(env, XDG_RUNTIME_DIR=self.runtime, QT_QPA_PLATFORM="wayland", WAYLAND_DEBUG="client")
+        with subprocess.Popen([KELVARO], env=env, stderr=subprocess.PIPE, text=True, **more) as program:
+            seen, said = [], []
+            try:
+                for line in program.stderr:
+                    said.append(line)
+                    if ".ack_configure(" in line:
+                        seen.append("configure acknowledged")
+                    elif seen and "wl_surface@" in line and ".attach(wl_buffer@" in line:
+                        seen.append("buffer attached")
+                        break
+            finally:
+                program.terminate()
+                program.wait(timeout=DEADLINE_S)
+            self.assertEqual(seen, ["configure acknowledged", "buffer attached"],
+                             "".join(line for line in said if "->" not in line and "@" not in line)[-2000:])
+
+    def test_the_window_opens_on_a_named_compositor(self):
+        self.assert_first_frame(dict(NO_DISPLAY, WAYLAND_DISPLAY="wayland-5"))
+
+    def test_the_window_opens_on_a_handed_over_connection(self):
+        import socket
+        with socket.socket(socket.AF_UNIX) as connection:
+            connection.connect(self.socket)
+            self.assert_first_frame(dict(NO_DISPLAY, WAYLAND_SOCKET=str(connection.fileno())),
+                                    pass_fds=(connection.fileno(),))
+
+
 class DisplaysThatDoNotServe(unittest.TestCase):
     """Each display answers the check in bounded time with its one line, the
     reason named, whether or not Qt's Wayland plugin is installed."""
