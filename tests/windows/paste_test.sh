@@ -10,6 +10,36 @@
 set -uo pipefail
 source_dir=$1 kelvaro_exe=$2 probe_exe=$3 prefix_template=$4
 source "$source_dir/tests/windows/wine-session.sh"
+
+# The typed cases: name, the keys' characters, the field's text after, and
+# the golden row (image_pwd_golden.tsv, every class) of that text's bytes:
+# its Keyword2, its length and its password, each ended by a NUL.
+python3 - "$source_dir/tests" >"$work/typed" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+import golden  # tests/golden.py
+rows = golden.read(sys.argv[1] + "/data/image_pwd_golden.tsv")
+ascii31 = "abcdefghijklmnopqrstuvwxyz01234"
+cases = [
+    ("a katakana keyword, the first key not ASCII", "パスワード", "パスワード",
+     "cp932 \\u30d1\\u30b9\\u30ef\\u30fc\\u30c9", "8"),
+    ("kanji, hiragana, half-width kana and sound mark, wave dash", "合言葉は鍵ｶｷﾞ\u301c",
+     "合言葉は鍵ｶｷﾞ\u301c", "kanji, hiragana, half-width kana and sound mark, wave dash", "8"),
+    # With 31 bytes a double-byte character no longer fits, and the key after it still does.
+    ("31 ASCII bytes, あ refused at the last byte, then 5", ascii31 + "あ5", ascii31 + "5", "32 bytes", "16"),
+    ("あ 17 times, the 17th refused", "あ" * 17, "あ" * 16, "32 bytes cp932", "16"),
+]
+for name, typed, after, description, length in cases:
+    found = [r for r in rows if r["description"] == description and r["length"] == length and
+             (r["upper"], r["lower"], r["digits"]) == (True, True, True)]
+    assert len(found) == 1, f"no single golden row {description!r}, length {length}"
+    r = found[0]
+    sys.stdout.write("".join(v + "\0" for v in (name, typed, after, r["keyword2"], r["length"], r["password"])))
+PY
+mapfile -t -d '' typed_rows <"$work/typed"
+typed_texts=()
+for ((i = 1; i < ${#typed_rows[@]}; i += 6)); do typed_texts+=("${typed_rows[i]}"); done
+map_characters "${typed_texts[@]}" || exit 1
 use_prefix 96
 start_kelvaro ja_JP.UTF-8 || exit 1
 
@@ -50,8 +80,23 @@ while IFS= read -r -d '' name && IFS= read -r -d '' field && IFS= read -r -d '' 
 done <"$work/rows"
 [ "$rows" -gt 0 ] || { echo "FAIL  no rows read from paste_cases.json"; failures=$((failures + 1)); }
 
+# Typed from an empty Keyword1, with the golden row's Keyword2 and length.
+typed=0
+while IFS= read -r -d '' name && IFS= read -r -d '' keys_typed && IFS= read -r -d '' after &&
+  IFS= read -r -d '' keyword2 && IFS= read -r -d '' length && IFS= read -r -d '' password; do
+  typed=$((typed + 1))
+  probe settext edtKey1 "" settext edtKey2 "$keyword2" settext edtLen "$length" setfocus edtKey1
+  xdotool type -- "$keys_typed"
+  settle text edtKey1 >"$work/during"
+  check "typed $name: Keyword1" "$after" "$(cat "$work/during")"
+  xdotool key --clearmodifiers alt+g
+  settle text edtImgPwd >"$work/during"
+  check "typed $name: the golden password" "$password" "$(cat "$work/during")"
+done <"$work/typed"
+[ "$typed" -gt 0 ] || { echo "FAIL  no typed cases"; failures=$((failures + 1)); }
+
 xdotool key --clearmodifiers alt+q
 wait_exit
 check "Quit: exit code" 0 "$exit_code"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all $rows rows passed"
+echo "all $rows rows and $typed typed cases passed"

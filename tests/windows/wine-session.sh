@@ -33,6 +33,29 @@ use_prefix() {
   wineserver -w
 }
 
+# Gives every character of the texts outside the keyboard map a key of its
+# own, before Wine starts (so before use_prefix). xdotool would otherwise
+# remap a spare key for each such character as it types it, and Wine, which
+# reads the map into its key tables, lost the first character of a text.
+# Wine gives a key whose keysym has no Windows key one of its spare virtual
+# keys, in keycode order, and has about 18: the empty keycodes come after
+# keys that use them up, and a character there never arrived. So the keys
+# are the lowest the tests never press: F1 to F12 and the keypad's digits.
+#   map_characters TEXT...
+map_characters() {
+  local keysyms keycodes i
+  local -a changes=()
+  mapfile -t keysyms < <(python3 -c '
+import sys
+for keysym in sorted({"U%04X" % ord(c) for c in "".join(sys.argv[1:]) if ord(c) > 127}): print(keysym)' "$@")
+  mapfile -t keycodes < <(xmodmap -pke |
+    awk '$4 ~ /^(F([1-9]|1[0-2])|KP_(Insert|End|Down|Next|Left|Begin|Right|Home|Up|Prior))$/ { print $2 }' | sort -n)
+  [ "${#keysyms[@]}" -le "${#keycodes[@]}" ] ||
+    { echo "  ${#keysyms[@]} characters to map, keys for ${#keycodes[@]}" >&2; return 1; }
+  for i in "${!keysyms[@]}"; do changes+=(-e "keycode ${keycodes[i]} = ${keysyms[i]}"); done
+  [ "${#changes[@]}" -eq 0 ] || xmodmap "${changes[@]}"
+}
+
 stop_wine() {
   if [ -n "$kelvaro_pid" ] && kill -0 "$kelvaro_pid" 2>/dev/null; then
     kill "$kelvaro_pid" 2>/dev/null || true
