@@ -17,7 +17,9 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
 # The test's own prefix, at the given density: hard links to the run's
 # template, which Wine only reads, but for the registry, which it rewrites
-# in place and which each test gets a copy of.
+# in place and which each test gets a copy of. The density is written into
+# that copy before any Wine program runs in the prefix (a `wine reg add`
+# here cost a Wine start-up and its server's end, seconds of each test).
 #   use_prefix DPI
 use_prefix() {
   export WINEPREFIX="$work/prefix"
@@ -29,8 +31,7 @@ use_prefix() {
       cp "$prefix_template/${registry##*/}" "$registry"
     done
   fi
-  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-  wineserver -w
+  python3 "$source_dir/tests/windows/reg-set.py" "$WINEPREFIX/user.reg" 'Control Panel\Desktop' LogPixels dword "$1"
 }
 
 # Gives every character of the texts outside the keyboard map a key of its
