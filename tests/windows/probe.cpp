@@ -13,6 +13,9 @@
 //   at NAME X Y         the screen point of a design place inside a control
 //   point X Y           the screen point of a design place in the window's client area
 //   cursor              the pointer's cursor now (a handle of the window's process)
+//   cursor-of NAME      the cursor the window sets with the pointer over a control (or Form1's
+//                       bare client area): asked of it as the pointer would (WM_SETCURSOR), so
+//                       that no earlier cursor still shown is taken for it
 //   wait-cursor C       waits until the pointer shows cursor C: the window has handled every
 //                       input before the pointer's last move
 //   wait-cursor-change C  waits until the pointer shows another cursor than C, and says which
@@ -399,6 +402,11 @@ int wmain(int argc, wchar_t** argv) {
         } else if (command == "wait-cursor") {
             WaitCursor(next());
         } else if (command == "cursor") {
+            Say(CursorNow());
+        } else if (command == "cursor-of") {
+            const std::string& name = next();
+            HWND under = name == "Form1" ? MustWindow() : Control(name);
+            SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
             Say(CursorNow());
         } else if (command == "wait-cursor-change") {
             Say(WaitCursorChange(next()));

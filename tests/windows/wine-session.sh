@@ -81,16 +81,25 @@ start_kelvaro() {
   activate_kelvaro_window || return 1
   # Where the pointer rests to show that every earlier input was handled: a
   # field always shown (an I-beam), and a bare spot of the window (the arrow).
-  # The two cursors are learnt here, as the window's process gives them.
+  # The two cursors are the window process's own handles, asked of the window
+  # as the pointer would ask (learnt by sampling the pointer after a move, a
+  # cursor still shown from before the move, or one shown on the way, was
+  # now and then taken for one of them, and every later wait timed out).
+  # Then the pointer shows each where it should (from the bare spot first: a
+  # move to where the pointer already is, as a window before left it, is no
+  # move at all).
   read -r ibeam_x ibeam_y < <(probe center edtLen)
   read -r bare_x bare_y < <(probe point 330 220)
   xdotool mousemove "$bare_x" "$bare_y"
-  local before
-  before=$(probe cursor)
+  { read -r ibeam_cursor; read -r bare_cursor; } < <(probe cursor-of edtLen cursor-of Form1)
+  if ! [[ $ibeam_cursor =~ ^[0-9]+$ && $bare_cursor =~ ^[0-9]+$ ]] || [ "$ibeam_cursor" = "$bare_cursor" ]; then
+    echo "  the field's cursor ($ibeam_cursor) is not told apart from the window's ($bare_cursor)" >&2
+    return 1
+  fi
   xdotool mousemove "$ibeam_x" "$ibeam_y"
-  ibeam_cursor=$(probe wait-cursor-change "$before")
+  probe wait-cursor "$ibeam_cursor" || return 1
   xdotool mousemove "$bare_x" "$bare_y"
-  bare_cursor=$(probe wait-cursor-change "$ibeam_cursor")
+  probe wait-cursor "$bare_cursor" || return 1
   pointer_on=bare
 }
 
@@ -101,9 +110,11 @@ start_kelvaro() {
 #   settle [PROBE-COMMAND...]
 settle() {
   if [ "$pointer_on" = bare ]; then
-    xdotool mousemove "$ibeam_x" "$ibeam_y"; probe wait-cursor "$ibeam_cursor" "$@"; pointer_on=ibeam
+    xdotool mousemove "$ibeam_x" "$ibeam_y"; pointer_on=ibeam
+    probe wait-cursor "$ibeam_cursor" "$@" || { echo "  settle: no I-beam ($ibeam_cursor) over the field after the move" >&2; return 1; }
   else
-    xdotool mousemove "$bare_x" "$bare_y"; probe wait-cursor "$bare_cursor" "$@"; pointer_on=bare
+    xdotool mousemove "$bare_x" "$bare_y"; pointer_on=bare
+    probe wait-cursor "$bare_cursor" "$@" || { echo "  settle: no arrow ($bare_cursor) over the bare spot after the move" >&2; return 1; }
   fi
 }
 
