@@ -33,8 +33,41 @@ fi
 # server and services must not inherit: they would hold it for their life).
 exec 8>"$prefix.server.lock"
 flock 8
+# A server whose 10 s have passed closes its socket at once but holds its
+# lock for seconds more, until its services have gone: `wineserver -p10`
+# then says a server runs, and the program's own Wine, refused, starts one of
+# its own after it (without the 10 s: Debian's wineserver is -p0), and with
+# it the services on the program's standard error; the programs after it
+# meet that server's end at once, and so on (seen with strace: ECONNREFUSED,
+# then wineserver -p0, then wineboot --init under the program). So when no
+# program of ours runs and the last one ended 5 s ago or more, such a server's
+# end is waited for first (a server younger than that takes a program; one
+# gone is not waited for). The programs running: a file each in $programs.
+programs=$prefix.programs
+mkdir -p "$programs"
+running=false
+for program in "$programs"/*; do
+  [ -e "$program" ] || continue
+  if kill -0 "${program##*/}" 2>/dev/null; then running=true; else rm -f "$program"; fi
+done
+if ! $running && [ $((${EPOCHREALTIME%.*} - $(stat -c %Y "$programs"))) -ge 5 ]; then
+  wineserver -w 8>&-
+fi
 if wineserver -p10 >/dev/null 2>&1 8>&-; then
   wine cmd.exe /c exit </dev/null >/dev/null 2>&1 8>&- || true
 fi
+: >"$programs/$$"
 exec 8>&-
-exec wine "$@"
+# Wine that cannot start a program at all (its server gone, say) may end at
+# once with no word; the program's own output is never added to, but such an
+# end is said on standard error: no Windows program starts under Wine in
+# less than that.
+start=$EPOCHREALTIME
+status=0
+wine "$@" || status=$?
+rm -f "$programs/$$"
+took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+if [ "$status" -ne 0 ] && [ "$took" -lt 30 ]; then
+  echo "wine-run.sh: wine ended with status $status after $took ms, too soon for $1 to have started: Wine itself failed to start it" >&2
+fi
+exit "$status"
