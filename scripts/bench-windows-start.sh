@@ -26,7 +26,7 @@ if [ -z "${KELVARO_BENCH_IN_X:-}" ]; then
 fi
 
 export WINEPREFIX=$PWD/$out/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-tests/windows/make-prefix.sh "$WINEPREFIX"
+tests/windows/make-prefix.sh "$WINEPREFIX" "$PWD/$build/wine-prefix"
 wineserver -p  # kept running between the runs, as on a desktop
 trap 'wineserver -k 2>/dev/null || true' EXIT
 

@@ -9,7 +9,7 @@ folder=${1:-/tmp/winshots}
 build=$PWD/build/windows
 if [ -z "${KELVARO_SHOTS_IN_X:-}" ]; then
   mkdir -p "$folder"
-  tests/windows/make-prefix.sh "$build/shots-prefix"
+  tests/windows/make-prefix.sh "$build/shots-prefix" "$build/wine-prefix"
   KELVARO_SHOTS_IN_X=1 exec tests/run-in-x.sh bash "$0" "$(cd "$folder" && pwd)"
 fi
 source_dir=$PWD kelvaro_exe=$build/windows/kelvaro.exe probe_exe=$build/tests/windows/kelvaro_probe.exe
