@@ -50,7 +50,9 @@ for program in "$programs"/*; do
   [ -e "$program" ] || continue
   if kill -0 "${program##*/}" 2>/dev/null; then running=true; else rm -f "$program"; fi
 done
-if ! $running && [ $((${EPOCHREALTIME%.*} - $(stat -c %Y "$programs"))) -ge 5 ]; then
+# (EPOCHREALTIME in microseconds: its decimal point is the locale's.)
+now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+if ! $running && [ $(($(now_us) / 1000000 - $(stat -c %Y "$programs"))) -ge 5 ]; then
   wineserver -w 8>&-
 fi
 if wineserver -p10 >/dev/null 2>&1 8>&-; then
@@ -68,10 +70,10 @@ exec 8>&-
 # compare); a second such end is said on standard error. A program that ran
 # is never run again.
 for attempt in 1 2; do
-  start=$EPOCHREALTIME
+  start=$(now_us)
   status=0
   wine "$@" || status=$?
-  took=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
+  took=$((($(now_us) - start) / 1000))
   [ "$status" -ne 0 ] && [ "$took" -lt 30 ] || break
   said="wine-run.sh: wine ended with status $status after $took ms, too soon for $1 to have started: Wine itself failed to start it"
   if [ "$attempt" -eq 1 ]; then
