@@ -36,25 +36,13 @@ prepare() {
   if [ -z "$kelvaro_pid" ] || ! kill -0 "$kelvaro_pid" 2>/dev/null; then
     start_kelvaro || return 1
   fi
-  # Each probe below runs several commands in turn: a Wine start-up each is
-  # most of this test's time.
-  local shown
-  shown=$(probe settext edtImgPwd "" settext edtRandomPwd "" settext edtKey1 abc settext edtKey2 "" \
-    settext edtLen 8 setfocus PageControl1 state)
+  probe settext edtImgPwd "" settext edtRandomPwd "" settext edtKey1 abc settext edtKey2 "" settext edtLen 8 \
+    setfocus PageControl1
   # The left tab strip's arrow keys show the other mode.
-  if [ "$(cut -c5 <<<"$shown")" != "$1" ]; then
-    if [ "$1" = 2 ]; then xdotool key --clearmodifiers Right; else xdotool key --clearmodifiers Left; fi
-    settle setfocus "$2"
-  else
-    probe setfocus "$2"
+  if [ "$(probe state | cut -c5)" != "$1" ]; then
+    if [ "$1" = 2 ]; then keys Right; else keys Left; fi
   fi
-}
-
-# Waits until the keys sent are handled, then reads the row's answers: the
-# state, the focus, Keyword1 and the length, one a line, into shown.
-read_row() {
-  settle state focus text edtKey1 text edtLen >"$work/row"
-  mapfile -t shown <"$work/row"
+  probe setfocus "$2"
 }
 
 while IFS=$'\t' read -r name mode focus keys expected; do
@@ -70,14 +58,14 @@ while IFS=$'\t' read -r name mode focus keys expected; do
     # it; Escape closes that menu (and would do nothing in the window).
     xdotool key --clearmodifiers alt+space
     xdotool key Escape
+    settle
   else
-    xdotool key --clearmodifiers "$(xdotool_keys "$keys")"
+    keys "$(xdotool_keys "$keys")"
   fi
-  read_row
-  check "$name" "$expected" "${shown[0]:-}"
+  check "$name" "$expected" "$(probe state)"
   # A field reached by an accelerator or Ctrl+Tab has its whole text selected,
   # also when the accelerator names the field that has the focus.
-  read -r now all <<<"${shown[1]:-}"
+  read -r now all < <(probe focus)
   names_field=false
   { [ "$keys" = Alt+1 ] && [[ $expected == "mode1 edtKey1"* ]]; } && names_field=true
   { [ "$keys" = Alt+2 ] && [[ $expected == "mode1 edtKey2"* ]]; } && names_field=true
@@ -87,8 +75,8 @@ while IFS=$'\t' read -r name mode focus keys expected; do
   # No key typed a character anywhere, but the plain letter in a field.
   want=abc
   [ "$keys" = G ] && [ "$focus" = edtKey1 ] && want=abcg
-  check "$name: Keyword1" "$want" "${shown[2]:-}"
-  check "$name: length" 8 "${shown[3]:-}"
+  check "$name: Keyword1" "$want" "$(probe text edtKey1)"
+  check "$name: length" 8 "$(probe text edtLen)"
 done < <(jq -r '.rows[] | @tsv' "$source_dir/tests/data/keyboard_cases.json")
 
 # The tab cycle: Tab from the left tab strip around to it again, and Shift+Tab
@@ -128,21 +116,11 @@ for mode in 1 2; do
   expected=$(tab_cycle "$mode")
   prepare "$mode" PageControl1 || { check "tab cycle in Mode $mode: start" started failed; continue; }
   forward=()
+  for _ in $expected; do read -r now _ < <(probe focus); forward+=("$now"); keys Tab; done
   read -r now _ < <(probe focus)
-  for _ in $expected; do
-    forward+=("$now")
-    xdotool key --clearmodifiers Tab
-    settle focus >"$work/focus"
-    read -r now _ <"$work/focus"
-  done
   check "Tab walks the cycle in Mode $mode" "$expected PageControl1" "${forward[*]} $now"
   backward=()
-  for _ in $expected; do
-    xdotool key --clearmodifiers shift+Tab
-    settle focus >"$work/focus"
-    read -r now _ <"$work/focus"
-    backward+=("$now")
-  done
+  for _ in $expected; do keys shift+Tab; read -r now _ < <(probe focus); backward+=("$now"); done
   check "Shift+Tab walks it back in Mode $mode" "$(echo "$expected" | tr ' ' '\n' | tac | tr '\n' ' ' | sed 's/ $//')" \
     "${backward[*]}"
 done
