@@ -4,6 +4,7 @@
 // them; the tab order against the window's source; the hints' owners against
 // the design's table of controls.
 #include "kelvaro/front_rules.h"
+#include "test_data.h"
 
 #include <gtest/gtest.h>
 
@@ -22,33 +23,14 @@ using kelvaro::layout::Control;
 using kelvaro::layout::kControls;
 using kelvaro::layout::Kind;
 
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kelvaro::test_data::ReadFile;
 
 // A tab-separated file's lines after its header and comments, split into cells.
 std::vector<std::vector<std::string>> TsvRows(const char* path) {
-    std::istringstream in(ReadFile(path));
-    std::vector<std::vector<std::string>> rows;
-    bool header = true;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> cells;
-        std::istringstream split(line);
-        for (std::string cell; std::getline(split, cell, '\t');)
-            cells.push_back(cell);
-        if (line.back() == '\t')
-            cells.emplace_back();
-        if (!header)
-            rows.push_back(cells);
-        header = false;
-    }
-    return rows;
+    auto lines = kelvaro::test_data::TsvLines(path);
+    if (!lines.empty())
+        lines.erase(lines.begin());
+    return lines;
 }
 
 const Control& At(int index) { return kControls[static_cast<std::size_t>(index)]; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kelvaro/settings.h"
+#include "test_data.h"
 
 namespace {
 
@@ -20,33 +21,16 @@ using kelvaro::layout::Control;
 using kelvaro::layout::kControls;
 using kelvaro::layout::Kind;
 
-std::string ReadFile(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kelvaro::test_data::ReadFile;
 
 // tests/data/window_controls.tsv: one map of column to value per control.
 std::vector<std::map<std::string, std::string>> ControlsTable() {
-    std::istringstream in(ReadFile(KELVARO_WINDOW_CONTROLS));
-    std::vector<std::string> header;
+    const auto lines = kelvaro::test_data::TsvLines(KELVARO_WINDOW_CONTROLS);
     std::vector<std::map<std::string, std::string>> rows;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, '\t');)
-            fields.push_back(cell);
-        if (line.back() == '\t')
-            fields.emplace_back();
-        if (header.empty()) {
-            header = fields;
-            continue;
-        }
-        EXPECT_EQ(fields.size(), header.size()) << line;
+    for (std::size_t at = 1; at < lines.size(); ++at) {
+        const std::vector<std::string>& header = lines[0];
+        const std::vector<std::string>& fields = lines[at];
+        EXPECT_EQ(fields.size(), header.size()) << (fields.empty() ? std::string() : fields[0]);
         std::map<std::string, std::string> row;
         for (std::size_t i = 0; i < header.size() && i < fields.size(); ++i)
             row[header[i]] = fields[i];
