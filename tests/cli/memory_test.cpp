@@ -230,21 +230,22 @@ TEST_F(MemoryTest, WatchFindsABlockFreedUnwiped) {
 }
 
 // Both keywords turned into their fields' bytes, as kelvaro-cli does once it
-// has read them; the converter stays open.
-TEST_F(MemoryTest, ConvertingLeavesNoCopy) {
+// has read them, Keyword1 given as `keyword1Form` and making `bytes1` bytes;
+// the converter stays open. Then no copy of any form is left.
+void ExpectConvertingLeavesNoCopy(const Form& keyword1Form, std::size_t bytes1Size) {
     FieldInput input;
     OwnStack stack;
-    stack.Run([&input] {
+    stack.Run([&input, &keyword1Form, bytes1Size] {
         std::string keyword1;
         std::string keyword2;
-        Unmask(kForms[0], keyword1);
+        Unmask(keyword1Form, keyword1);
         Unmask(kKeyword2Ascii, keyword2);
         std::string error;
         {
             SecretString bytes1;
             SecretString bytes2;
             EXPECT_TRUE(KeywordsToFieldBytes(input, keyword1, keyword2, bytes1, bytes2, error)) << error;
-            EXPECT_EQ(bytes1.view().size(), 12u);
+            EXPECT_EQ(bytes1.view().size(), bytes1Size);
         }
         WipeString(keyword1);
         WipeString(keyword2);
@@ -253,29 +254,11 @@ TEST_F(MemoryTest, ConvertingLeavesNoCopy) {
     EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
 }
 
+TEST_F(MemoryTest, ConvertingLeavesNoCopy) { ExpectConvertingLeavesNoCopy(kForms[0], 12u); }
+
 // Keywords of ASCII alone, which a UTF-8 locale's input turns into the
 // fields' bytes without opening a converter: no copy either.
-TEST_F(MemoryTest, ConvertingAsciiLeavesNoCopy) {
-    FieldInput input;
-    OwnStack stack;
-    stack.Run([&input] {
-        std::string keyword1;
-        std::string keyword2;
-        Unmask(kKeyword2Ascii, keyword1);
-        Unmask(kKeyword2Ascii, keyword2);
-        std::string error;
-        {
-            SecretString bytes1;
-            SecretString bytes2;
-            EXPECT_TRUE(KeywordsToFieldBytes(input, keyword1, keyword2, bytes1, bytes2, error)) << error;
-            EXPECT_EQ(bytes1.view().size(), 8u);
-        }
-        WipeString(keyword1);
-        WipeString(keyword2);
-    });
-    const std::vector<std::string> found = FindInMemory(kForms);
-    EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
-}
+TEST_F(MemoryTest, ConvertingAsciiLeavesNoCopy) { ExpectConvertingLeavesNoCopy(kKeyword2Ascii, 8u); }
 
 // The field rules alone, on Keyword1 as UTF-16: its code page 932 bytes go
 // through a buffer on the stack and a string that is handed over.
