@@ -69,7 +69,8 @@ stop_wine() {
 work=$(mktemp -d -p "$(dirname "$prefix_template")")
 trap 'stop_wine; rm -rf "$work"' EXIT
 
-probe() { wine "$probe_exe" "$@" 2>&1 | tr -d '\r'; }
+# (Started once more if Wine itself failed to start it: tests/wine-start.sh.)
+probe() { "$source_dir/tests/wine-start.sh" "$probe_exe" "$@" 2>&1 | tr -d '\r'; }
 
 # Starts kelvaro.exe in the user interface language given (a locale name),
 # waits for its window and activates it.
