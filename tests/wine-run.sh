@@ -14,12 +14,26 @@ if [ ! -e "$prefix/.made" ]; then
   mkdir -p "$(dirname "$prefix")"
   exec 9>"$prefix.lock"
   flock 9
-  if [ ! -e "$prefix/.made" ]; then
+  # Wine can fail to make a prefix with no cause of ours (seen once, on a
+  # fresh machine with its two cores busy building; never again in dozens of
+  # runs, loaded or not): what Wine said is shown, and a failed prefix is
+  # made once more from nothing, noted in $prefix.restarted too.
+  attempt=0
+  while [ ! -e "$prefix/.made" ]; do
+    attempt=$((attempt + 1))
     rm -rf "$prefix"
-    wineboot -i >/dev/null 2>&1
-    wineserver -w
-    touch "$prefix/.made"
-  fi
+    status=0
+    wineboot -i >"$prefix.boot.$attempt" 2>&1 || status=$?
+    wineserver -w || true
+    if [ "$status" -eq 0 ]; then
+      touch "$prefix/.made"
+    else
+      echo "wine-run.sh: wineboot -i failed to make $prefix (status $status, try $attempt of 2); it said:" >&2
+      tail -n 20 "$prefix.boot.$attempt" >&2
+      [ "$attempt" -lt 2 ] || exit 1
+      echo "$(date -u +%FT%TZ) wineboot -i failed with status $status; made once more" >>"$prefix.restarted"
+    fi
+  done
   exec 9>&-
 fi
 [ $# -eq 0 ] && exit 0
