@@ -77,7 +77,9 @@ probe() { "$source_dir/tests/wine-start.sh" "$probe_exe" "$@" 2>&1 | tr -d '\r';
 #   start_kelvaro [LANG]
 start_kelvaro() {
   # Wine takes the user interface language from the locale, which must exist.
-  "$source_dir/tests/with-locale.sh" "${1:-ja_JP.UTF-8}" wine "$kelvaro_exe" >/dev/null 2>&1 &
+  # (Started once more if Wine itself failed to start it, as the probe is.)
+  "$source_dir/tests/with-locale.sh" "${1:-ja_JP.UTF-8}" \
+    "$source_dir/tests/wine-start.sh" "$kelvaro_exe" >/dev/null 2>&1 &
   kelvaro_pid=$!
   activate_kelvaro_window || return 1
   # Where the pointer rests to show that every earlier input was handled: a
