@@ -20,8 +20,11 @@ if [ -z "${KELVARO_BENCH_IN_X:-}" ]; then
   fi
   rm -rf "$out"
   mkdir -p "$out"
-  x86_64-w64-mingw32-g++-posix -O2 -static -municode -mwindows bench/windows/minimal_window.cpp \
-    -o "$out/minimal_window.exe"
+  # Built as kelvaro.exe is (and as the console benchmark's minimal program):
+  # the stack protector's start, a random guard from the system's provider,
+  # is about 6 ms of any such program's start under Wine.
+  x86_64-w64-mingw32-g++-posix -std=c++20 -O3 -static -Wl,--no-insert-timestamp -fstack-protector-strong \
+    -municode -mwindows bench/windows/minimal_window.cpp -o "$out/minimal_window.exe"
   KELVARO_BENCH_IN_X=1 exec tests/run-in-x.sh bash "$0" "$runs"
 fi
 
