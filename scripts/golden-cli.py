@@ -9,19 +9,12 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+import fields  # noqa: E402 (tests/fields.py, the fields' statement in the test data)
 import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
 
 
-def keyword2_limit():
-    """Keyword2's limit as the design gives it (tests/data/fields.tsv)."""
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "fields.tsv")
-    with open(path, encoding="utf-8") as table:
-        rows = [line.rstrip("\n").split("\t") for line in table if line.strip() and not line.startswith("#")]
-    return int({row[0]: row[2] for row in rows[1:]}["edtKey2"])
-
-
 def main(cli, golden_file):
-    keyword2_max = keyword2_limit()
+    keyword2_max = fields.byte_limit("edtKey2")  # as the design gives it
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
     env["LC_ALL"] = "C.UTF-8"
     same = different = 0

@@ -19,6 +19,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cli_test  # noqa: E402 (the Linux tests, whose tables and checks are reused)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import fields  # noqa: E402 (tests/fields.py, the fields' statement in the test data)
 from cli_test import SECRET, run  # noqa: E402
 
 EXE = None
@@ -160,9 +162,7 @@ if __name__ == "__main__":
     # A cross build runs no field table tool: Keyword2's limit comes from the
     # test data's statement of the fields, which the field table is checked
     # against in every native build.
-    with open(os.path.join(cli_test.SOURCE, "tests/data/fields.tsv"), encoding="utf-8") as table:
-        rows = [line.rstrip("\n").split("\t") for line in table if not line.startswith("#")]
-    cli_test.KEYWORD2_MAX = int({row[0]: row[2] for row in rows[1:]}["edtKey2"])
+    cli_test.KEYWORD2_MAX = fields.byte_limit("edtKey2")
     # Only the classes defined here (the Linux ones are imported under other names).
     loader = unittest.TestLoader()
     suite = unittest.TestSuite(loader.loadTestsFromTestCase(c) for c in

@@ -5,7 +5,7 @@
 # tests/data/window_controls.tsv (kind, parent, place and size at the
 # window's scale, texts) and its first state; Enter at start; Japanese
 # keywords pasted through the X clipboard giving their golden passwords; a
-# paste past Keyword1's byte limit cut at 32 code page 932 bytes with the
+# paste past Keyword1's byte limit (tests/data/fields.tsv) cut there with the
 # refusal tip; Copy and the field's own Ctrl+C with the formats that keep a
 # secret out of Windows' clipboard history; a click selecting a result
 # field; the focus kept across minimising; Quit with exit code 0.
@@ -113,16 +113,17 @@ for line in open(sys.argv[1], encoding="utf-8"):
 PY
 )
 
-# --- A paste past the limit keeps 32 bytes (16 double-byte characters) and says why.
-too_long=$(python3 -c 'print("あ" * 17, end="")')
+# --- A paste past the limit keeps what fits (double-byte characters) and says why.
+key1_limit=$(python3 "$source_dir/tests/fields.py" limit edtKey1)
+too_long=$(python3 -c 'import sys; print("あ" * (int(sys.argv[1]) // 2 + 1), end="")' "$key1_limit")
 printf '%s' "$too_long" | xclip -selection clipboard -i
 keys alt+1
 keys ctrl+v
-check "Keyword1 keeps 32 code page 932 bytes" "${too_long:0:16}" "$(probe text edtKey1)"
-tip=$(python3 - "$source_dir/window/refusal_tip.cpp" <<'PY'
+check "Keyword1 keeps $key1_limit code page 932 bytes" "${too_long:0:key1_limit/2}" "$(probe text edtKey1)"
+tip=$(python3 - "$source_dir/window/refusal_tip.cpp" "$key1_limit" <<'PY'
 import re, sys
 text = dict(re.findall(r'case Refusal::k(\w+):\s*return tr\("([^"]*)"\)', open(sys.argv[1], encoding="utf-8").read()))
-print(text["TooLong"].replace("%1", "32"))
+print(text["TooLong"].replace("%1", sys.argv[2]))
 PY
 )
 probe wait-tip "$tip" && check "the refusal tip" shown shown || check "the refusal tip" "$tip" "$(probe tips)"

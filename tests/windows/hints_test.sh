@@ -99,15 +99,16 @@ done
 check "hints off: no hint on edtKey1 within twice the $((took / 1000)) ms its hint took" "" "$shown"
 
 # The refusal tip speaks the same language.
-python3 -c 'print("あ" * 17, end="")' | xclip -selection clipboard -i
+key1_limit=$(python3 "$source_dir/tests/fields.py" limit edtKey1)
+python3 -c 'import sys; print("あ" * (int(sys.argv[1]) // 2 + 1), end="")' "$key1_limit" | xclip -selection clipboard -i
 keys alt+1
 keys ctrl+v
-tip=$(python3 - "$source_dir/window/refusal_tip.cpp" "$source_dir/window/translations/kelvaro_en.ts" "$language" <<'PY'
+tip=$(python3 - "$source_dir/window/refusal_tip.cpp" "$source_dir/window/translations/kelvaro_en.ts" "$language" "$key1_limit" <<'PY'
 import re, sys
 import xml.etree.ElementTree as ET
 ja = dict(re.findall(r'case Refusal::k(\w+):\s*return tr\("([^"]*)"\)', open(sys.argv[1], encoding="utf-8").read()))["TooLong"]
 en = {m.findtext("source"): m.findtext("translation") for m in ET.parse(sys.argv[2]).getroot().iter("message")}[ja]
-print((ja if sys.argv[3] == "0" else en).replace("%1", "32"))
+print((ja if sys.argv[3] == "0" else en).replace("%1", sys.argv[4]))
 PY
 )
 if probe wait-tip "$tip" >/dev/null 2>&1; then check "the refusal tip" "$tip" "$tip"; else check "the refusal tip" "$tip" "$(probe tips)"; fi

@@ -17,17 +17,21 @@ source "$source_dir/tests/windows/wine-session.sh"
 python3 - "$source_dir/tests" >"$work/typed" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[1])
+import fields  # tests/fields.py
 import golden  # tests/golden.py
 rows = golden.read(sys.argv[1] + "/data/image_pwd_golden.tsv")
-ascii31 = "abcdefghijklmnopqrstuvwxyz01234"
+limit = fields.byte_limit("edtKey1")
+ascii_short = ("abcdefghijklmnopqrstuvwxyz0123456789" * 2)[:limit - 1]  # as the golden row's keyword begins
 cases = [
     ("a katakana keyword, the first key not ASCII", "パスワード", "パスワード",
      "cp932 \\u30d1\\u30b9\\u30ef\\u30fc\\u30c9", "8"),
     ("kanji, hiragana, half-width kana and sound mark, wave dash", "合言葉は鍵ｶｷﾞ\u301c",
      "合言葉は鍵ｶｷﾞ\u301c", "kanji, hiragana, half-width kana and sound mark, wave dash", "8"),
-    # With 31 bytes a double-byte character no longer fits, and the key after it still does.
-    ("31 ASCII bytes, あ refused at the last byte, then 5", ascii31 + "あ5", ascii31 + "5", "32 bytes", "16"),
-    ("あ 17 times, the 17th refused", "あ" * 17, "あ" * 16, "32 bytes cp932", "16"),
+    # One byte short of the limit a double-byte character no longer fits, and the key after it still does.
+    (f"{limit - 1} ASCII bytes, あ refused at the last byte, then 5", ascii_short + "あ5", ascii_short + "5",
+     f"{limit} bytes", "16"),
+    (f"あ {limit // 2 + 1} times, the last refused", "あ" * (limit // 2 + 1), "あ" * (limit // 2),
+     f"{limit} bytes cp932", "16"),
 ]
 for name, typed, after, description, length in cases:
     found = [r for r in rows if r["description"] == description and r["length"] == length and
@@ -45,14 +49,15 @@ start_kelvaro ja_JP.UTF-8 || exit 1
 
 # Each row's name, field, before, caret, paste, after and tip, each ended by a
 # NUL (the texts hold line breaks), the tip's lines built from the Japanese texts.
-python3 - "$source_dir/tests/data/paste_cases.json" "$source_dir/window/refusal_tip.cpp" >"$work/rows" <<'PY'
+python3 - "$source_dir/tests/data/paste_cases.json" "$source_dir/window/refusal_tip.cpp" "$source_dir/tests" >"$work/rows" <<'PY'
 import json, re, sys
+sys.path.insert(0, sys.argv[3])
+import fields  # tests/fields.py
 table = json.load(open(sys.argv[1], encoding="utf-8"))
 source = open(sys.argv[2], encoding="utf-8").read()
 texts = {k[0].lower() + k[1:]: v for k, v in re.findall(r'case Refusal::k(\w+):\s*return tr\("([^"]*)"\)', source)}
 texts["noCodeNamed"] = re.findall(r'kNoCodeNamed =\s*QT_TRANSLATE_NOOP\("kelvaro::RefusalTips", "([^"]*)"\)', source)[0]
-# The fields' byte limits, as the table's "about" gives them.
-limits = {"edtKey1": 32, "edtKey2": 8, "edtLen": 2}
+limits = {control: fields.byte_limit(control) for control in ("edtKey1", "edtKey2", "edtLen")}
 columns = table["columns"]
 for values in table["rows"]:
     row = dict(zip(columns, values))
