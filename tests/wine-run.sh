@@ -15,9 +15,9 @@ if [ ! -e "$prefix/.made" ]; then
   exec 9>"$prefix.lock"
   flock 9
   # Wine can fail to make a prefix with no cause of ours (seen once, on a
-  # fresh machine with its two cores busy building; never again in dozens of
-  # runs, loaded or not): what Wine said is shown, and a failed prefix is
-  # made once more from nothing, noted in $prefix.restarted too.
+  # fresh machine with its two cores busy building; never in 17 tries since,
+  # loaded or not): what Wine said is shown, and a failed prefix is made once
+  # more from nothing, noted in $prefix.restarted too.
   attempt=0
   while [ ! -e "$prefix/.made" ]; do
     attempt=$((attempt + 1))
