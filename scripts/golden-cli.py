@@ -14,7 +14,7 @@ import golden  # noqa: E402 (tests/golden.py, the golden file's reader)
 
 
 def main(cli, golden_file):
-    keyword2_max = fields.byte_limit("edtKey2")  # as the design gives it
+    keyword2_max = fields.byte_limit("edtKey2")  # as the test data states it
     env = {k: v for k, v in os.environ.items() if not k.startswith("LC_") and k != "LANG"}
     env["LC_ALL"] = "C.UTF-8"
     same = different = 0

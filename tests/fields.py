@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The edit fields as the test data states them (tests/data/fields.tsv), for
-Python tests and shell scripts: the design's byte limits, which the field
-table is checked against, so that no test writes a limit of its own.
+Python tests and shell scripts: the byte limits they are meant to have,
+which the field table is checked against, so that no test writes a limit of
+its own.
 
 As a command:
     fields.py limit CONTROL    prints the field's limit in code page 932 bytes
