@@ -3,36 +3,21 @@
 // table alone fails here, while every front follows the table.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kelvaro/field_table.h"
+#include "test_data.h"
 
 namespace kelvaro {
 namespace {
 
+// The table's rows, its header left out.
 std::vector<std::vector<std::string>> Rows() {
-    std::ifstream file(KELVARO_FIELDS_FILE);
-    std::vector<std::vector<std::string>> rows;
-    bool header = true;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        if (header) {
-            header = false;
-            continue;
-        }
-        std::vector<std::string> cells;
-        std::stringstream in(line);
-        for (std::string cell; std::getline(in, cell, '\t');)
-            cells.push_back(cell);
-        if (!line.empty() && line.back() == '\t')
-            cells.emplace_back();
-        rows.push_back(cells);
-    }
-    return rows;
+    auto lines = test_data::TsvLines(KELVARO_FIELDS_FILE);
+    if (!lines.empty())
+        lines.erase(lines.begin());
+    return lines;
 }
 
 TEST(FieldTable, IsTheDesignsFields) {
