@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -257,7 +256,7 @@ int RoundTripWithGlobals(int fd) {
     const std::uint32_t requests[6] = {1, (12u << 16) | 1u, 2, 1, (12u << 16) | 0u, 3};
     if (send(fd, requests, sizeof requests, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof requests))
         return kBadAnswer;
-    std::vector<std::string> offered;  // those needed, as they come
+    WaylandGlobalsOffered offered;
     for (;;) {
         std::uint32_t header[2];
         if (!ReadAll(fd, header, sizeof header))
@@ -276,11 +275,9 @@ int RoundTripWithGlobals(int fd) {
             if (length == 0 || length > (words - 2) * 4)
                 return kBadAnswer;
             const std::string_view interface(reinterpret_cast<const char*>(&body[2]), length - 1);
-            for (const char* needed : kWaylandGlobalsNeeded)
-                if (interface == needed && std::find(offered.begin(), offered.end(), interface) == offered.end())
-                    offered.emplace_back(interface);
+            offered.Note(interface);
         } else if (header[0] == 3 && opcode == 0) {
-            const std::string missing = MissingWaylandGlobals(offered);
+            const std::string missing = offered.Missing();
             if (missing.empty())
                 return kAnswered;
             std::fputs(missing.c_str(), stderr);
@@ -387,11 +384,16 @@ std::string PlatformsToTry(std::string_view platformOption, std::string_view qpa
     return platforms + ";xcb";
 }
 
-std::string MissingWaylandGlobals(const std::vector<std::string>& offered) {
+void WaylandGlobalsOffered::Note(std::string_view interface) {
+    for (std::size_t i = 0; i < offered_.size(); ++i)
+        offered_[i] = offered_[i] || interface == kWaylandGlobalsNeeded[i];
+}
+
+std::string WaylandGlobalsOffered::Missing() const {
     std::string missing;
-    for (const char* needed : kWaylandGlobalsNeeded)
-        if (std::find(offered.begin(), offered.end(), needed) == offered.end())
-            missing += (missing.empty() ? "" : ", ") + std::string(needed);
+    for (std::size_t i = 0; i < offered_.size(); ++i)
+        if (!offered_[i])
+            missing += (missing.empty() ? "" : ", ") + std::string(kWaylandGlobalsNeeded[i]);
     return missing;
 }
 

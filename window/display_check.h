@@ -2,10 +2,11 @@
 // would otherwise abort with advice that does not fit (reinstalling).
 #pragma once
 
+#include <array>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kelvaro {
 
@@ -25,9 +26,18 @@ inline constexpr int kAnswerSeconds = 4;
 // window.
 inline constexpr const char* kWaylandGlobalsNeeded[] = {"wl_compositor", "wl_shm", "xdg_wm_base"};
 
-// Those of kWaylandGlobalsNeeded not among `offered`, joined by ", " (empty
-// when none is missing).
-std::string MissingWaylandGlobals(const std::vector<std::string>& offered);
+// Which of kWaylandGlobalsNeeded a compositor has offered so far, whichever
+// of the two checks asks it.
+class WaylandGlobalsOffered {
+public:
+    // Notes `interface` if it is one of them (however often it is offered).
+    void Note(std::string_view interface);
+    // Those not offered, joined by ", " (empty when none is missing).
+    std::string Missing() const;
+
+private:
+    std::array<bool, std::size(kWaylandGlobalsNeeded)> offered_{};
+};
 
 // What the check found.
 struct DisplayFound {

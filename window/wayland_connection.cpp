@@ -4,23 +4,15 @@
 #include <wayland-client.h>
 #include <QGuiApplication>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 #include "display_check.h"
 
 namespace kelvaro {
 namespace {
 
-// Keeps the names of the needed globals the compositor offers (each once,
-// however often a hostile one repeats it).
 void OnGlobal(void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t) {
-    auto& offered = *static_cast<std::vector<std::string>*>(data);
-    for (const char* needed : kWaylandGlobalsNeeded)
-        if (std::strcmp(interface, needed) == 0 && std::find(offered.begin(), offered.end(), needed) == offered.end())
-            offered.emplace_back(needed);
+    static_cast<WaylandGlobalsOffered*>(data)->Note(interface);
 }
 
 void OnGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -45,7 +37,7 @@ std::string WhyNotOnQtsWayland() {
     auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
     wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
     wl_registry* registry = wl_display_get_registry(wrapper);
-    std::vector<std::string> offered;
+    WaylandGlobalsOffered offered;
     wl_registry_add_listener(registry, &kListener, &offered);
     const int answered = wl_display_roundtrip_queue(display, queue);
     wl_registry_destroy(registry);
@@ -53,7 +45,7 @@ std::string WhyNotOnQtsWayland() {
     wl_event_queue_destroy(queue);
     if (answered < 0)
         return "closed the connection";
-    const std::string missing = MissingWaylandGlobals(offered);
+    const std::string missing = offered.Missing();
     return missing.empty() ? std::string() : "does not offer " + missing + ", which a window needs";
 }
 
