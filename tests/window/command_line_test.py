@@ -469,7 +469,7 @@ class RealCompositor(unittest.TestCase):
             try:
                 for line in program.stderr:
                     said.append(line)
-                    if ".ack_configure(" in line:
+                    if not seen and ".ack_configure(" in line:  # the first of any
                         seen.append("configure acknowledged")
                     elif seen and "wl_surface@" in line and ".attach(wl_buffer@" in line:
                         seen.append("buffer attached")
