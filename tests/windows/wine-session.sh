@@ -15,22 +15,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/../x-waits.sh"
 export LC_ALL=C.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 
-# The test's own prefix, at the given density: hard links to the run's
-# template, which Wine only reads, but for the registry, which it rewrites
-# in place and which each test gets a copy of. The density is written into
-# that copy before any Wine program runs in the prefix (a `wine reg add`
+# The test's own prefix, at the given density: a copy of the run's template
+# (link-prefix.sh: hard links, but for the registry). The density is written
+# into that copy before any Wine program runs in the prefix (a `wine reg add`
 # here cost a Wine start-up and its server's end, seconds of each test).
 #   use_prefix DPI
 use_prefix() {
   export WINEPREFIX="$work/prefix"
-  if [ ! -d "$WINEPREFIX" ]; then
-    cp -al "$prefix_template" "$WINEPREFIX"
-    local registry
-    for registry in "$WINEPREFIX"/*.reg; do
-      rm "$registry"
-      cp "$prefix_template/${registry##*/}" "$registry"
-    done
-  fi
+  [ -d "$WINEPREFIX" ] || "$source_dir/tests/windows/link-prefix.sh" "$prefix_template" "$WINEPREFIX"
   python3 "$source_dir/tests/windows/reg-set.py" "$WINEPREFIX/user.reg" 'Control Panel\Desktop' LogPixels dword "$1"
 }
 
