@@ -64,9 +64,7 @@ for program in "$programs"/*; do
   [ -e "$program" ] || continue
   if kill -0 "${program##*/}" 2>/dev/null; then running=true; else rm -f "$program"; fi
 done
-# (EPOCHREALTIME in microseconds: its decimal point is the locale's.)
-now_us() { echo "${EPOCHREALTIME//[!0-9]/}"; }
-if ! $running && [ $(($(now_us) / 1000000 - $(stat -c %Y "$programs"))) -ge 5 ]; then
+if ! $running && [ $((EPOCHSECONDS - $(stat -c %Y "$programs"))) -ge 5 ]; then
   wineserver -w 8>&-
 fi
 if wineserver -p10 >/dev/null 2>&1 8>&-; then
